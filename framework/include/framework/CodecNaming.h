@@ -1,0 +1,18 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+#include <string>
+
+namespace Vexaro {
+
+// The codec of a text id (FFmpeg's codec name); AV_CODEC_ID_NONE when unknown.
+AVCodecID CodecIDFromTextID(const std::string& textId);
+
+// Readable decoder and encoder names; empty when there is none.
+std::string DecoderLongNameFromCodec(AVCodecID id);
+std::string EncoderLongNameFromCodec(AVCodecID id);
+
+} // namespace Vexaro

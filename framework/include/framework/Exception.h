@@ -1,0 +1,20 @@
+#pragma once
+
+#include <boost/exception/exception.hpp>
+#include <boost/exception/error_info.hpp>
+#include <exception>
+#include <string>
+
+namespace Vexaro {
+
+// The description a framework exception may carry; read it with boost::get_error_info.
+using TagDescription = boost::error_info<struct TagDescriptionTag, std::string>;
+
+// The framework's own exception. The description is optional.
+class Exception : public virtual std::exception, public virtual boost::exception
+{
+public:
+    const char* what() const noexcept override;
+};
+
+} // namespace Vexaro

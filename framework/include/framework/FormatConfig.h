@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Vexaro::Conf {
+
+class IFormatFile
+{
+public:
+    // The group of all image formats; also a key of the localisation domain "core".
+    static const std::string GROUP_ALL_IMAGES;
+};
+
+class IFormatCodec
+{
+public:
+    // The codec text id that stands for no codec.
+    static const std::string CODEC_ID_NONE;
+};
+
+// The configuration's fallback extension list of a group.
+std::vector<std::string> GetSupportedFormatExtensions(const std::string& group);
+
+// A short hint shown with a group in a file dialog; possibly empty.
+std::string GetFormatExtentionTip(const std::string& group);
+
+} // namespace Vexaro::Conf

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace Vexaro::Core {
+
+// Translates texts of one localisation domain.
+class DomainLocalizationManager
+{
+public:
+    explicit DomainLocalizationManager(std::string domain);
+    QString Translate(const std::string& text) const;
+    const std::string& Domain() const { return m_domain; }
+
+private:
+    std::string m_domain;
+};
+
+DomainLocalizationManager GetLocalizationManagerForDomain(const std::string& domain);
+
+} // namespace Vexaro::Core

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <framework/DataVideo.h>
+#include <framework/PixFmt.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <boost/intrusive_ptr.hpp>
+#include <string>
+
+namespace Vexaro::Util {
+
+// The framework's bridge from frames to Qt.
+class ImageUtils
+{
+public:
+    ImageUtils();
+    // A null pixmap for an empty frame or a pixel format Qt has no layout for.
+    QPixmap FrameToPixmap(const boost::intrusive_ptr<Proc::IDataVideo>& frame) const;
+};
+
+// The PixFmt whose memory layout equals the QImage format's, or PIX_FMT_NONE.
+PixFmt FindPixelFormat(QImage::Format format);
+
+QString Utf8ToQString(const std::string& text);
+
+} // namespace Vexaro::Util

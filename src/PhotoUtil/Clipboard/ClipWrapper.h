@@ -1,0 +1,24 @@
+#pragma once
+
+#include <framework/DataVideo.h>
+
+#include <boost/intrusive_ptr.hpp>
+#include <stdexcept>
+
+namespace Vexaro::PhotoUtil {
+
+// The native clipboard layer: what Qt does not give, read straight from the
+// Windows clipboard. Neither operation lets the layer's own std::runtime_error
+// escape; both log it and answer false or an empty frame.
+
+// True when the clipboard offers a device-independent bitmap with data.
+bool HasNativeBitmap();
+
+// The clipboard's device-independent bitmap as a frame; empty when there is none
+// or it cannot be converted.
+boost::intrusive_ptr<Proc::IDataVideo> ReadNativeBitmap();
+
+// The ERROR record "Unable to access clipboard, reason: " + what().
+void LogClipboardError(const std::runtime_error& error);
+
+} // namespace Vexaro::PhotoUtil

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <PhotoUtil/PhotoUtilExport.h>
+#include <framework/QtImageUtils.h>
+
+#include <QMetaObject>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Vexaro::PhotoUtil {
+
+/// What a paste would yield.
+enum class ClipboardDataKind : int32_t
+{
+    NoData = 0,
+    Image = 1,
+    SceneItems = 2,
+};
+
+/// Implemented by the host; the clipboard functions report through it.
+/// References passed in are valid only during the call.
+class IClipboardUser
+{
+public:
+    virtual void OnClipboardHasData(ClipboardDataKind kind) = 0;
+    virtual void OnClipboardPixmap(const QPixmap& pixmap) = 0;
+    virtual void OnClipboardSceneItems(const std::string& items) = 0;
+    virtual int32_t GetApplicationNumber() = 0;
+    virtual std::string GetApplicationName() = 0;
+    virtual ~IClipboardUser() = default;
+};
+
+/// "application/x-vexaro-pe-scene-items".
+PHOTOUTIL_EXPORT extern const QString SceneItemsMimeType;
+/// Fragments of native format names whose image data the paste prefers to files.
+PHOTOUTIL_EXPORT extern const QStringList PreferredNativeFormats;
+
+/// The MIME type of this client's private pixmap.
+PHOTOUTIL_EXPORT QString PrivatePixmapMimeType(IClipboardUser& client);
+
+/// Puts the bytes on the clipboard as scene items.
+PHOTOUTIL_EXPORT void CopyToClipboard(IClipboardUser& client, const std::string& sceneItems);
+/// Puts pixmap on the clipboard, and privatePixmap (when not null) as this application's own PNG.
+PHOTOUTIL_EXPORT void CopyToClipboard(IClipboardUser& client, const QPixmap& pixmap, const QPixmap& privatePixmap);
+
+/// Calls client.OnClipboardHasData exactly once.
+PHOTOUTIL_EXPORT void CheckClipboardHasData(IClipboardUser& client);
+/// Calls exactly one of client.OnClipboardSceneItems and client.OnClipboardPixmap, once.
+PHOTOUTIL_EXPORT void GetClipboardData(IClipboardUser& client, const Util::ImageUtils& converter);
+
+/// Calls callback on every clipboard change until the connection is disconnected.
+PHOTOUTIL_EXPORT QMetaObject::Connection SubscribeOnClipboardDataChanged(std::function<void()> callback);
+
+} // namespace Vexaro::PhotoUtil

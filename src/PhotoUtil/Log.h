@@ -1,0 +1,34 @@
+#pragma once
+
+#include "PhotoUtil/LogSites.h"
+
+#include <glog/logging.h>
+#include <string_view>
+
+namespace Vexaro::PhotoUtil::Log {
+
+// Writes one record with the site's source and line.
+inline void Write(const Site& site, google::LogSeverity severity, std::string_view text)
+{
+    google::LogMessage(site.source, site.line, severity).stream() << text;
+}
+
+inline void Error(const Site& site, std::string_view text)
+{
+    Write(site, google::GLOG_ERROR, text);
+}
+
+inline void Warning(const Site& site, std::string_view text)
+{
+    Write(site, google::GLOG_WARNING, text);
+}
+
+// A verbose record: INFO, written only when glog's verbosity reaches the level.
+inline void Verbose(const Site& site, int level, std::string_view text)
+{
+    if (FLAGS_v >= level) {
+        Write(site, google::GLOG_INFO, text);
+    }
+}
+
+} // namespace Vexaro::PhotoUtil::Log

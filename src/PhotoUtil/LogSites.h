@@ -1,0 +1,31 @@
+#pragma once
+
+namespace Vexaro::PhotoUtil::Log {
+
+// Where a log record says it comes from. Hosts filter and search their logs by
+// these exact sources and lines, so they are fixed here rather than taken from
+// wherever the code happens to sit.
+struct Site
+{
+    const char* source;
+    int line;
+};
+
+namespace Sites {
+inline constexpr Site ClipboardAccess{"Clipboard/ClipWrapper", 12};
+inline constexpr Site ClipboardFormatName{"Clipboard/Clipboard", 47};
+inline constexpr Site UnsupportedClipboardData{"Clipboard/Clipboard", 111};
+inline constexpr Site ClipboardDataNotValid{"Clipboard/Clipboard", 280};
+inline constexpr Site ColorspaceNotSupported{"ImageUtils", 44};
+inline constexpr Site ImageToFrameStdException{"ImageUtils", 63};
+inline constexpr Site ImageToFrameUnknownError{"ImageUtils", 68};
+inline constexpr Site LoadFrameFrameworkException{"ImageUtils", 87};
+inline constexpr Site LoadFrameStdException{"ImageUtils", 91};
+inline constexpr Site LoadFrameUnknownError{"ImageUtils", 95};
+} // namespace Sites
+
+// Verbosity levels of the verbose records.
+inline constexpr int VerboseFormats = 30;
+inline constexpr int VerboseDetails = 20;
+
+} // namespace Vexaro::PhotoUtil::Log
