@@ -35,6 +35,14 @@ public:
 // unless a test has installed another one.
 NativeClipboardApi& CurrentNativeClipboardApi();
 
+// The platform's own implementation: Win32 on Windows, "no native clipboard"
+// elsewhere. Defined by the implementation file of the platform.
+NativeClipboardApi& DefaultNativeClipboardApi();
+
+// A clipboard that opens and closes at once and never offers a format: what the
+// layer sees where there is no Windows clipboard.
+NativeClipboardApi& NoNativeClipboardApi();
+
 // Installs an implementation for the lifetime of this object (tests only).
 class ScopedNativeClipboardApi
 {
