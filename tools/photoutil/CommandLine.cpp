@@ -1,0 +1,321 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <glog/logging.h>
+#include <utility>
+
+namespace PhotoUtilTool {
+namespace {
+
+const QString HelpOption = QStringLiteral("help");
+
+struct GlobalOptionSpec
+{
+    QString shortName;
+    OptionSpec spec;
+};
+
+const std::vector<GlobalOptionSpec>& GlobalOptionSpecs()
+{
+    static const std::vector<GlobalOptionSpec> specs{
+        {{},
+         {QStringLiteral("app-name"), QStringLiteral("NAME"),
+          QStringLiteral("the application name the clipboard client answers (default: photoutil)")}},
+        {{},
+         {QStringLiteral("app-number"), QStringLiteral("N"),
+          QStringLiteral("the application number the clipboard client answers (default: 1)")}},
+        {QStringLiteral("v"),
+         {QStringLiteral("verbosity"), QStringLiteral("LEVEL"),
+          QStringLiteral("glog's verbosity; 20 and 30 show the clipboard's records (default: 0)")}},
+    };
+    return specs;
+}
+
+QCommandLineOption MakeOption(const QString& shortName, const OptionSpec& spec)
+{
+    QStringList names;
+    if (!shortName.isEmpty()) {
+        names << shortName;
+    }
+    names << spec.name;
+    return QCommandLineOption(names, spec.description, spec.valueName);
+}
+
+void AddGlobalOptions(QCommandLineParser& parser)
+{
+    for (const auto& global : GlobalOptionSpecs()) {
+        parser.addOption(MakeOption(global.shortName, global.spec));
+    }
+    parser.addOption(
+        QCommandLineOption(QStringList{QStringLiteral("h"), HelpOption}, QStringLiteral("show this help")));
+}
+
+// Reads the global options the parser saw into globals; an empty text or the error.
+QString ReadGlobals(const QCommandLineParser& parser, GlobalOptions& globals)
+{
+    if (parser.isSet(QStringLiteral("app-name"))) {
+        globals.appName = parser.value(QStringLiteral("app-name"));
+    }
+    if (parser.isSet(QStringLiteral("app-number"))) {
+        const QString text = parser.value(QStringLiteral("app-number"));
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (!ok) {
+            return QStringLiteral("invalid value for --app-number: '%1' (expected a whole number)").arg(text);
+        }
+        globals.appNumber = number;
+    }
+    if (parser.isSet(QStringLiteral("verbosity"))) {
+        const QString text = parser.value(QStringLiteral("verbosity"));
+        bool ok = false;
+        const int level = text.toInt(&ok);
+        if (!ok || level < 0) {
+            return QStringLiteral("invalid value for -v: '%1' (expected a whole number, 0 or more)").arg(text);
+        }
+        globals.verbosity = level;
+    }
+    return {};
+}
+
+QString CheckValue(const OptionSpec& spec, const QString& text)
+{
+    bool ok = false;
+    switch (spec.kind) {
+    case ValueKind::Text:
+        return {};
+    case ValueKind::Seconds: {
+        const double seconds = text.toDouble(&ok);
+        if (ok && std::isfinite(seconds) && seconds >= 0) {
+            return {};
+        }
+        return QStringLiteral("invalid value for --%1: '%2' (expected a number of seconds, 0 or more)")
+            .arg(spec.name, text);
+    }
+    case ValueKind::Count: {
+        const int count = text.toInt(&ok);
+        if (ok && count > 0) {
+            return {};
+        }
+        return QStringLiteral("invalid value for --%1: '%2' (expected a whole number above 0)").arg(spec.name, text);
+    }
+    }
+    return {};
+}
+
+QString CountError(const CommandSpec& command, int given)
+{
+    QStringList names;
+    for (const auto& argument : command.arguments) {
+        names << argument.name;
+    }
+    QString expected;
+    if (command.minArguments == command.maxArguments) {
+        expected = command.maxArguments == 0   ? QStringLiteral("no arguments")
+                   : command.maxArguments == 1 ? QStringLiteral("1 argument")
+                                               : QStringLiteral("%1 arguments").arg(command.maxArguments);
+    } else if (command.maxArguments < 0) {
+        expected = QStringLiteral("at least %1 argument%2")
+                       .arg(command.minArguments)
+                       .arg(command.minArguments == 1 ? "" : "s");
+    } else {
+        expected = QStringLiteral("%1 to %2 arguments").arg(command.minArguments).arg(command.maxArguments);
+    }
+    QString text = QStringLiteral("%1: expects %2").arg(command.name, expected);
+    if (!names.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(names.join(QLatin1Char(' ')));
+    }
+    return text + QStringLiteral(", got %1").arg(given);
+}
+
+ParseResult Error(const QString& text)
+{
+    ParseResult result;
+    result.kind = ParseResult::Kind::Error;
+    result.text = text;
+    return result;
+}
+
+ParseResult Help(const QString& text)
+{
+    ParseResult result;
+    result.kind = ParseResult::Kind::Help;
+    result.text = text;
+    return result;
+}
+
+QString OptionLabel(const QString& shortName, const OptionSpec& spec)
+{
+    QString label = shortName.isEmpty() ? QString() : QStringLiteral("-%1, ").arg(shortName);
+    label += QStringLiteral("--") + spec.name;
+    if (!spec.valueName.isEmpty()) {
+        label += QLatin1Char(' ') + spec.valueName;
+    }
+    return label;
+}
+
+QString Rows(const std::vector<std::pair<QString, QString>>& rows)
+{
+    int width = 0;
+    for (const auto& row : rows) {
+        width = std::max(width, row.first.size());
+    }
+    QString text;
+    for (const auto& row : rows) {
+        text += QStringLiteral("  ") + row.first.leftJustified(width + 2) + row.second + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString GlobalOptionRows()
+{
+    std::vector<std::pair<QString, QString>> rows;
+    for (const auto& global : GlobalOptionSpecs()) {
+        rows.emplace_back(OptionLabel(global.shortName, global.spec), global.spec.description);
+    }
+    rows.emplace_back(QStringLiteral("-h, --help"), QStringLiteral("show this help"));
+    return Rows(rows);
+}
+
+// Sets glog's verbosity for one run and puts the old value back.
+class ScopedVerbosity
+{
+public:
+    explicit ScopedVerbosity(int level) : m_saved(FLAGS_v) { FLAGS_v = level; }
+    ~ScopedVerbosity() { FLAGS_v = m_saved; }
+    ScopedVerbosity(const ScopedVerbosity&) = delete;
+    ScopedVerbosity& operator=(const ScopedVerbosity&) = delete;
+
+private:
+    int m_saved;
+};
+
+} // namespace
+
+const CommandSpec* FindCommand(const QString& name)
+{
+    const auto& commands = Commands();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const CommandSpec& command) { return command.name == name; });
+    return found == commands.end() ? nullptr : &*found;
+}
+
+ParseResult ParseCommandLine(const QStringList& arguments)
+{
+    const QString program = QStringLiteral("photoutil");
+
+    QCommandLineParser global;
+    AddGlobalOptions(global);
+    global.addPositionalArgument(QStringLiteral("command"), QStringLiteral("the command to run"));
+    // Everything after the command is the command's own to parse.
+    global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!global.parse(QStringList{program} + arguments)) {
+        return Error(global.errorText());
+    }
+    GlobalOptions globals;
+    if (const QString problem = ReadGlobals(global, globals); !problem.isEmpty()) {
+        return Error(problem);
+    }
+    const QStringList rest = global.positionalArguments();
+    if (rest.isEmpty()) {
+        return global.isSet(HelpOption) ? Help(GlobalHelp()) : Error(QStringLiteral("no command given"));
+    }
+    const CommandSpec* command = FindCommand(rest.first());
+    if (command == nullptr) {
+        return Error(QStringLiteral("unknown command '%1'").arg(rest.first()));
+    }
+    if (global.isSet(HelpOption)) {
+        return Help(CommandHelp(*command));
+    }
+
+    QCommandLineParser local;
+    AddGlobalOptions(local);
+    for (const auto& option : command->options) {
+        local.addOption(MakeOption({}, option));
+    }
+    if (!local.parse(QStringList{program} + rest.mid(1))) {
+        return Error(QStringLiteral("%1: %2").arg(command->name, local.errorText()));
+    }
+    if (local.isSet(HelpOption)) {
+        return Help(CommandHelp(*command));
+    }
+    if (const QString problem = ReadGlobals(local, globals); !problem.isEmpty()) {
+        return Error(QStringLiteral("%1: %2").arg(command->name, problem));
+    }
+
+    ParseResult result;
+    result.kind = ParseResult::Kind::Run;
+    result.invocation.globals = globals;
+    result.invocation.command = command;
+    for (const auto& option : command->options) {
+        if (!local.isSet(option.name)) {
+            continue;
+        }
+        const QString value = local.value(option.name);
+        if (const QString problem = CheckValue(option, value); !problem.isEmpty()) {
+            return Error(QStringLiteral("%1: %2").arg(command->name, problem));
+        }
+        result.invocation.options.insert(option.name, value);
+    }
+    result.invocation.arguments = local.positionalArguments();
+    const int given = result.invocation.arguments.size();
+    if (given < command->minArguments || (command->maxArguments >= 0 && given > command->maxArguments)) {
+        return Error(CountError(*command, given));
+    }
+    return result;
+}
+
+QString GlobalHelp()
+{
+    QString text = QStringLiteral("Usage: photoutil [global options] COMMAND [ARGS]\n"
+                                  "The PhotoUtil library's format catalogue, image loading and clipboard exchange,\n"
+                                  "from the shell.\n\nGlobal options:\n");
+    text += GlobalOptionRows();
+    text += QStringLiteral("\nCommands:\n");
+    std::vector<std::pair<QString, QString>> rows;
+    for (const auto& command : Commands()) {
+        rows.emplace_back(command.name, command.summary);
+    }
+    text += Rows(rows);
+    text += QStringLiteral("\nRun 'photoutil COMMAND --help' for one command's arguments and options.\n");
+    return text;
+}
+
+QString CommandHelp(const CommandSpec& command)
+{
+    QString text = QStringLiteral("Usage: photoutil [global options] %1").arg(command.name);
+    if (!command.synopsis.isEmpty()) {
+        text += QLatin1Char(' ') + command.synopsis;
+    }
+    text += QStringLiteral("\n%1\n").arg(command.description);
+    if (!command.arguments.empty()) {
+        std::vector<std::pair<QString, QString>> rows;
+        for (const auto& argument : command.arguments) {
+            rows.emplace_back(argument.name, argument.description);
+        }
+        text += QStringLiteral("\nArguments:\n") + Rows(rows);
+    }
+    if (!command.options.empty()) {
+        std::vector<std::pair<QString, QString>> rows;
+        for (const auto& option : command.options) {
+            rows.emplace_back(OptionLabel({}, option), option.description);
+        }
+        text += QStringLiteral("\nOptions:\n") + Rows(rows);
+    }
+    text += QStringLiteral("\nGlobal options:\n") + GlobalOptionRows();
+    return text;
+}
+
+int Run(const Invocation& invocation, const Console& console)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return Fail(console, invocation.command->name, QStringLiteral("needs a Qt GUI application object"));
+    }
+    const ScopedVerbosity verbosity(invocation.globals.verbosity);
+    return invocation.command->run(invocation, console);
+}
+
+} // namespace PhotoUtilTool

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Console.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace PhotoUtilTool {
+
+// What the client object answers, and glog's verbosity.
+struct GlobalOptions
+{
+    QString appName = QStringLiteral("photoutil");
+    int32_t appNumber = 1;
+    int verbosity = 0;
+};
+
+// How an option's value is checked while parsing.
+enum class ValueKind
+{
+    Text,
+    Seconds, // a number of seconds, fractions allowed, not below 0
+    Count,   // a whole number above 0
+};
+
+struct OptionSpec
+{
+    QString name; // the long name, without dashes
+    QString valueName;
+    QString description;
+    ValueKind kind = ValueKind::Text;
+};
+
+struct ArgumentSpec
+{
+    QString name;
+    QString description;
+};
+
+struct Invocation;
+
+struct CommandSpec
+{
+    QString name;
+    QString synopsis; // the arguments and options after the name, for the usage line
+    QString summary;  // one line for the command list
+    QString description;
+    std::vector<OptionSpec> options;
+    std::vector<ArgumentSpec> arguments;
+    int minArguments = 0;
+    int maxArguments = 0; // -1: no limit
+    bool usesClipboard = false;
+    int (*run)(const Invocation&, const Console&) = nullptr;
+};
+
+// One command to run, with everything the command line said.
+struct Invocation
+{
+    GlobalOptions globals;
+    const CommandSpec* command = nullptr;
+    QStringList arguments;
+    QMap<QString, QString> options; // long name -> value, only for options given
+
+    bool Has(const QString& option) const { return options.contains(option); }
+    QString Value(const QString& option) const { return options.value(option); }
+    // The value of a Seconds or Count option (already checked while parsing).
+    double Number(const QString& option) const { return options.value(option).toDouble(); }
+};
+
+struct ParseResult
+{
+    enum class Kind
+    {
+        Run,
+        Help,
+        Error,
+    };
+    Kind kind = Kind::Error;
+    QString text; // the help text, or the error
+    Invocation invocation;
+};
+
+// Every command, in the order the help lists them.
+const std::vector<CommandSpec>& Commands();
+const CommandSpec* FindCommand(const QString& name);
+
+// Parses the arguments after the program name. Global options may stand before
+// the command or among its own options.
+ParseResult ParseCommandLine(const QStringList& arguments);
+
+QString GlobalHelp();
+QString CommandHelp(const CommandSpec& command);
+
+// Runs the parsed command with glog's verbosity set for its duration. A Qt GUI
+// application object must exist.
+int Run(const Invocation& invocation, const Console& console);
+
+} // namespace PhotoUtilTool

@@ -1,0 +1,76 @@
+#include "Console.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+namespace PhotoUtilTool {
+
+void Say(std::ostream& stream, const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    stream.write(bytes.constData(), bytes.size());
+    stream << '\n';
+    stream.flush();
+}
+
+int Fail(const Console& console, const QString& command, const QString& message)
+{
+    Say(console.err, QStringLiteral("photoutil: %1: %2").arg(command, message));
+    return ExitFailure;
+}
+
+QString Quoted(const QString& path)
+{
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
+}
+
+QString WriteOutput(const Console& console, const QString& path, const QByteArray& bytes)
+{
+    if (IsStandardStream(path)) {
+        console.out.write(bytes.constData(), bytes.size());
+        console.out.flush();
+        return console.out ? QString() : QStringLiteral("cannot write to standard output");
+    }
+    if (QFileInfo(path).isDir()) {
+        return QStringLiteral("cannot write %1: it is a directory").arg(Quoted(path));
+    }
+    // A save file leaves an existing file untouched when anything goes wrong.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("cannot write %1: %2").arg(Quoted(path), file.errorString());
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        return QStringLiteral("cannot write %1: %2").arg(Quoted(path), file.errorString());
+    }
+    return {};
+}
+
+QString ReadInput(const Console& console, const QString& path, QByteArray& bytes)
+{
+    if (IsStandardStream(path)) {
+        const std::string all{std::istreambuf_iterator<char>(console.in), std::istreambuf_iterator<char>()};
+        if (console.in.bad()) {
+            return QStringLiteral("cannot read standard input");
+        }
+        bytes = QByteArray(all.data(), static_cast<int>(all.size()));
+        return {};
+    }
+    if (QFileInfo(path).isDir()) {
+        return QStringLiteral("cannot read %1: it is a directory").arg(Quoted(path));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot read %1: %2").arg(Quoted(path), file.errorString());
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return QStringLiteral("cannot read %1: %2").arg(Quoted(path), file.errorString());
+    }
+    return {};
+}
+
+} // namespace PhotoUtilTool

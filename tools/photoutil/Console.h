@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <iosfwd>
+
+namespace PhotoUtilTool {
+
+// The three standard streams of one run. The process uses std::cin, std::cout
+// and std::cerr; tests pass string streams.
+struct Console
+{
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// One line of text (UTF-8), flushed at once so that scripts and a parent
+// process waiting on the output see it while the command keeps running.
+void Say(std::ostream& stream, const QString& line);
+
+// The error line "photoutil: COMMAND: MESSAGE" on the error stream; returns
+// the exit code of a failed command.
+int Fail(const Console& console, const QString& command, const QString& message);
+
+// Exit codes.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
+// "-" names the standard streams wherever a command takes a file.
+inline bool IsStandardStream(const QString& path)
+{
+    return path == QLatin1String("-");
+}
+
+// Writes the bytes to the file (replacing it only once every byte is written),
+// or to console.out for "-". Returns an empty text, or why it failed.
+QString WriteOutput(const Console& console, const QString& path, const QByteArray& bytes);
+
+// Reads every byte of the file, or of console.in for "-". Returns an empty
+// text, or why it failed.
+QString ReadInput(const Console& console, const QString& path, QByteArray& bytes);
+
+// A path quoted for messages.
+QString Quoted(const QString& path);
+
+} // namespace PhotoUtilTool
