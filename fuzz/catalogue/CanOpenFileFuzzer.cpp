@@ -1,0 +1,22 @@
+// libFuzzer target: the catalogue's open-file test on arbitrary path strings.
+#include "catalogue/CanOpenFileCheck.h"
+#include "support/FuzzProcess.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+{
+    PhotoUtilFuzz::InitFuzzProcess((*argv)[0]);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string failure = PhotoUtilFuzz::CheckCanOpenFile(data, size);
+    if (!failure.empty()) {
+        fprintf(stderr, "check failed: %s\n", failure.c_str());
+        abort();
+    }
+    return 0;
+}
