@@ -1,0 +1,69 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace PhotoUtilBench {
+
+// What a case must show: the library's median at most `value` times the
+// baseline's, at least `value` times faster than the baseline, or only a report.
+struct Goal
+{
+    enum class Kind
+    {
+        AtMost,
+        FasterBy,
+        Report,
+    };
+    Kind kind = Kind::Report;
+    double value = 0.0;
+
+    static Goal AtMost(double ratio) { return {Kind::AtMost, ratio}; }
+    static Goal FasterBy(double factor) { return {Kind::FasterBy, factor}; }
+    static Goal ReportOnly() { return {Kind::Report, 0.0}; }
+};
+
+using BenchFunction = void (*)(benchmark::State&);
+
+// One row of the table: the library's benchmark and its baseline, registered as
+// "<key>/library" and "<key>/baseline" so that both run in the same program.
+struct CasePair
+{
+    int order = 0;
+    std::string key;
+    std::string title;
+    std::string baselineTitle;
+    Goal goal;
+};
+
+// Registers both benchmarks of a case, timed by the wall clock (Qt may convert
+// on worker threads) and shown in the given unit.
+void RegisterPair(const CasePair& pair, BenchFunction library, BenchFunction baseline,
+                  benchmark::TimeUnit unit = benchmark::kMillisecond);
+
+// Prints Google Benchmark's own console output and, once every benchmark has
+// run, the table of medians and ratios for the registered pairs.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter();
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    struct Measured
+    {
+        double medianSeconds = 0.0;
+        std::string label;
+        std::string error;
+    };
+    // Keyed by the registered name ("<key>/library"). A median aggregate wins
+    // over a single run, so a run without repetitions still yields a value.
+    std::map<std::string, Measured> m_measured;
+    std::map<std::string, bool> m_fromMedian;
+};
+
+} // namespace PhotoUtilBench
