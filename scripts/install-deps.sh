@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools
   qt5-image-formats-plugins libqt5svg5
   libboost-dev libgoogle-glog-dev libavcodec-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev time
   xvfb xclip xauth
   g++-mingw-w64-x86-64-posix wine64
   clang libclang-rt-14-dev
