@@ -1,5 +1,8 @@
 #pragma once
 
+// UINT64_C and friends before FFmpeg's headers, which insist on them in C++.
+#include <cstdint>
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 }

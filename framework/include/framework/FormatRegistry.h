@@ -53,3 +53,7 @@ public:
 };
 
 } // namespace Vexaro::PhotoUtil
+
+// Records hold settings prototypes by intrusive pointer: whoever copies or
+// destroys a record needs the complete settings interface.
+#include <framework/FormatSettings.h>
