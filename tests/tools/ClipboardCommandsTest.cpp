@@ -1,0 +1,270 @@
+// The clipboard commands in this process, on the offscreen platform's
+// clipboard: what copy puts there is what probe and paste report; serving and
+// watching end as they say.
+#include "ToolRunner.h"
+
+#include "ToolClient.h"
+#include "support/LogCapture.h"
+#include "support/TestFiles.h"
+
+#include <PhotoUtil/Clipboard/Clipboard.h>
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using PhotoUtilTest::MakePattern;
+using PhotoUtilTest::TestFolder;
+using PhotoUtilToolTest::Comparable;
+using PhotoUtilToolTest::DecodePng;
+using PhotoUtilToolTest::Lines;
+using PhotoUtilToolTest::ReadPicture;
+using PhotoUtilToolTest::RunTool;
+
+class ClipboardCommands : public PhotoUtilTest::LogCaptureTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsValid());
+        QGuiApplication::clipboard()->clear();
+        m_mainPath = m_folder.Save("main.png", m_main, "PNG");
+        m_privatePath = m_folder.Save("private.png", m_private, "PNG");
+        ASSERT_FALSE(m_mainPath.isEmpty());
+        ASSERT_FALSE(m_privatePath.isEmpty());
+    }
+
+    // Changes the clipboard from outside the command while it runs its loop.
+    static void ChangeClipboardLater(int milliseconds, const QString& text)
+    {
+        QTimer::singleShot(milliseconds, [text] { QGuiApplication::clipboard()->setText(text); });
+    }
+
+    TestFolder m_folder;
+    const QImage m_main = MakePattern(12, 9, QImage::Format_RGB32);
+    const QImage m_private = MakePattern(7, 5, QImage::Format_RGB32).mirrored(true, false);
+    QString m_mainPath;
+    QString m_privatePath;
+};
+
+struct PrivateCase
+{
+    const char* label;
+    QStringList pasteGlobals;
+    bool pastesPrivate;
+};
+
+class CopyAndPaste : public ClipboardCommands, public ::testing::WithParamInterface<PrivateCase>
+{
+};
+
+// The private pixmap reaches the same application only; every other one pastes
+// the ordinary image.
+TEST_P(CopyAndPaste, PrivatePixmapOnlyForTheSameNameAndNumber)
+{
+    const PrivateCase& c = GetParam();
+    const auto copy = RunTool(
+        {"--app-name", "Editor", "--app-number", "4", "copy", m_mainPath, "--private", m_privatePath, "--serve", "0"});
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    ASSERT_EQ(Lines(copy.out).size(), 1) << copy.out;
+    EXPECT_TRUE(Lines(copy.out).first().startsWith("Copied Image 12x9 and a private pixmap 7x5 as ")) << copy.out;
+
+    const auto probe = RunTool(c.pasteGlobals + QStringList{"probe"});
+    EXPECT_EQ(probe.code, 0);
+    EXPECT_EQ(Lines(probe.out), QStringList{"Image"});
+
+    const QString out = m_folder.Path("pasted.png");
+    const auto paste = RunTool(c.pasteGlobals + QStringList{"paste", out});
+    ASSERT_EQ(paste.code, 0) << paste.err;
+    const QImage& expected = c.pastesPrivate ? m_private : m_main;
+    EXPECT_EQ(Lines(paste.out),
+              QStringList{QStringLiteral("Image %1x%2").arg(expected.width()).arg(expected.height())});
+    EXPECT_EQ(ReadPicture(out), Comparable(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyAndPaste,
+    ::testing::Values(PrivateCase{"SameApplication", {"--app-name", "Editor", "--app-number", "4"}, true},
+                      PrivateCase{"OtherNumber", {"--app-name", "Editor", "--app-number", "5"}, false},
+                      PrivateCase{"OtherName", {"--app-name", "Viewer", "--app-number", "4"}, false},
+                      PrivateCase{"Defaults", {}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ClipboardCommands, CopyWithoutPrivateMentionsNone)
+{
+    const auto copy = RunTool({"copy", m_mainPath, "--serve", "0"});
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_EQ(Lines(copy.out), QStringList{"Copied Image 12x9"});
+    const auto paste = RunTool({"paste", "-"});
+    ASSERT_EQ(paste.code, 0) << paste.err;
+    EXPECT_EQ(DecodePng(paste.out), Comparable(m_main));
+    EXPECT_EQ(Lines(paste.err), QStringList{"Image 12x9"});
+}
+
+struct ItemsCase
+{
+    const char* label;
+    std::string bytes;
+    bool fromFile;
+};
+
+class SceneItemsRoundTrip : public ClipboardCommands, public ::testing::WithParamInterface<ItemsCase>
+{
+};
+
+TEST_P(SceneItemsRoundTrip, EveryByteComesBack)
+{
+    const ItemsCase& c = GetParam();
+    QStringList copyArguments{"copy-items"};
+    std::string input;
+    if (c.fromFile) {
+        copyArguments << m_folder.Write("items.bin", QByteArray(c.bytes.data(), static_cast<int>(c.bytes.size())));
+    } else {
+        input = c.bytes;
+    }
+    const auto copy = RunTool(copyArguments + QStringList{"--serve", "0"}, input);
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_EQ(Lines(copy.out), QStringList{QStringLiteral("Copied SceneItems %1 bytes").arg(c.bytes.size())});
+
+    EXPECT_EQ(Lines(RunTool({"probe"}).out), QStringList{"SceneItems"});
+
+    const auto toStdout = RunTool({"paste", "-"});
+    ASSERT_EQ(toStdout.code, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, c.bytes);
+    EXPECT_EQ(Lines(toStdout.err), QStringList{QStringLiteral("SceneItems %1 bytes").arg(c.bytes.size())});
+
+    const QString out = m_folder.Path("pasted.bin");
+    const auto toFile = RunTool({"paste", out});
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneItemsRoundTrip,
+                         ::testing::Values(ItemsCase{"ZeroBytesFromStdin", std::string("a\0b\0c", 5), false},
+                                           ItemsCase{"BinaryFromFile", std::string("\0\xff\x01\n\r\0", 6), true},
+                                           ItemsCase{"Empty", std::string(), false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ClipboardCommands, EmptyClipboardProbesNoDataAndPasteWritesNothing)
+{
+    const auto probe = RunTool({"probe"});
+    EXPECT_EQ(probe.code, 0);
+    EXPECT_EQ(Lines(probe.out), QStringList{"NoData"});
+
+    const QString out = m_folder.Path("pasted.png");
+    const auto paste = RunTool({"paste", out});
+    EXPECT_EQ(paste.code, 1);
+    EXPECT_EQ(Lines(paste.out), QStringList{"NoData"});
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const auto toStdout = RunTool({"paste", "-"});
+    EXPECT_EQ(toStdout.code, 1);
+    EXPECT_TRUE(toStdout.out.empty());
+    EXPECT_EQ(Lines(toStdout.err), QStringList{"NoData"});
+}
+
+TEST_F(ClipboardCommands, PasteToAnUnwritablePlaceFailsInOneLine)
+{
+    ASSERT_EQ(RunTool({"copy", m_mainPath, "--serve", "0"}).code, 0);
+    const auto paste = RunTool({"paste", m_folder.Path("missing/folder/out.png")});
+    EXPECT_EQ(paste.code, 1);
+    EXPECT_TRUE(paste.out.empty());
+    ASSERT_EQ(Lines(paste.err).size(), 1) << paste.err;
+    EXPECT_TRUE(Lines(paste.err).first().startsWith("photoutil: paste: cannot write '")) << paste.err;
+}
+
+// A copy that cannot load what it was given fails before touching the clipboard.
+TEST_F(ClipboardCommands, FailedCopyLeavesTheClipboardAlone)
+{
+    ASSERT_EQ(RunTool({"copy-items", "--serve", "0"}, "kept").code, 0);
+    const QString damaged = m_folder.Write("damaged.png", "no picture");
+    const QString missing = m_folder.Path("missing.png");
+    const std::vector<std::pair<QStringList, QString>> failures{
+        {{"copy", missing, "--serve", "0"}, "photoutil: copy: '" + missing + "' does not exist"},
+        {{"copy", damaged, "--serve", "0"}, "photoutil: copy: cannot read an image from '" + damaged + "'"},
+        {{"copy", m_mainPath, "--private", missing, "--serve", "0"},
+         "photoutil: copy: '" + missing + "' does not exist"},
+        {{"copy-items", missing, "--serve", "0"}, "photoutil: copy-items: cannot read '" + missing + "'"},
+    };
+    for (const auto& [arguments, start] : failures) {
+        const auto run = RunTool(arguments);
+        EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        ASSERT_EQ(Lines(run.err).size(), 1) << run.err;
+        EXPECT_TRUE(Lines(run.err).first().startsWith(start)) << run.err;
+    }
+    const auto paste = RunTool({"paste", "-"});
+    EXPECT_EQ(paste.out, "kept");
+}
+
+TEST_F(ClipboardCommands, CopyServesUntilAnotherProgramTakesTheClipboard)
+{
+    ChangeClipboardLater(50, "someone else");
+    const auto copy = RunTool({"copy", m_mainPath, "--serve", "30"});
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_EQ(Lines(copy.out),
+              QStringList({"Copied Image 12x9", "Another program took the clipboard; stopped serving"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "someone else");
+}
+
+TEST_F(ClipboardCommands, CopyItemsServesForTheSecondsGiven)
+{
+    const auto copy = RunTool({"copy-items", "--serve", "0.2"}, "xyz");
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_EQ(Lines(copy.out), QStringList({"Copied SceneItems 3 bytes", "Served for 0.2 seconds; stopped serving"}));
+    EXPECT_EQ(RunTool({"paste", "-"}).out, "xyz");
+}
+
+TEST_F(ClipboardCommands, WatchPrintsEveryChangeUpToTheCount)
+{
+    ChangeClipboardLater(30, "one");
+    ChangeClipboardLater(60, "two");
+    const auto watch = RunTool({"watch", "--count", "2", "--timeout", "30"});
+    EXPECT_EQ(watch.code, 0) << watch.err;
+    EXPECT_EQ(Lines(watch.out), QStringList({"changed", "changed"}));
+    EXPECT_EQ(Lines(watch.err), QStringList{"Watching the clipboard for changes"});
+}
+
+TEST_F(ClipboardCommands, WatchFailsWhenTheTimeRunsOutBeforeTheCount)
+{
+    ChangeClipboardLater(20, "one");
+    const auto watch = RunTool({"watch", "--count", "3", "--timeout", "0.3"});
+    EXPECT_EQ(watch.code, 1);
+    EXPECT_EQ(Lines(watch.out), QStringList{"changed"});
+    EXPECT_EQ(Lines(watch.err), QStringList({"Watching the clipboard for changes",
+                                             "photoutil: watch: the time ran out after 1 of 3 changes"}));
+}
+
+TEST_F(ClipboardCommands, WatchWithoutCountEndsWellAtTheTimeout)
+{
+    const auto watch = RunTool({"watch", "--timeout", "0.1"});
+    EXPECT_EQ(watch.code, 0) << watch.err;
+    EXPECT_TRUE(watch.out.empty());
+}
+
+// -v reaches glog for the duration of the command only.
+TEST_F(ClipboardCommands, VerbosityShowsTheProbesRecordsAndIsRestored)
+{
+    ASSERT_EQ(RunTool({"copy-items", "--serve", "0"}, "abc").code, 0);
+    SetVerbosity(0);
+    ASSERT_EQ(RunTool({"probe"}).code, 0);
+    EXPECT_TRUE(Records().empty());
+
+    ASSERT_EQ(RunTool({"-v", "30", "probe"}).code, 0);
+    EXPECT_EQ(FLAGS_v, 0);
+    bool sawSceneItemsType = false;
+    for (const auto& record : Records()) {
+        EXPECT_EQ(record.source, "Clipboard/Clipboard");
+        EXPECT_EQ(record.line, 47);
+        sawSceneItemsType = sawSceneItemsType || record.text == Vexaro::PhotoUtil::SceneItemsMimeType.toStdString();
+    }
+    EXPECT_TRUE(sawSceneItemsType);
+}
+
+} // namespace

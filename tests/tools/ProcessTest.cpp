@@ -1,0 +1,151 @@
+// The real photoutil process without any X server: help, usage errors, the
+// platform it picks, and failures told in one line instead of Qt's dumps.
+#include "ChildProcess.h"
+
+#include "CommandLine.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using PhotoUtilTest::MakePattern;
+using PhotoUtilTest::TestFolder;
+using PhotoUtilToolTest::ChildEnvironment;
+using PhotoUtilToolTest::PlainLines;
+using PhotoUtilToolTest::RunChild;
+using PhotoUtilToolTest::ToolPath;
+
+QStringList Lines(const QByteArray& text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A display number no X server here answers.
+QString DeadDisplay()
+{
+    for (int number = 917;; ++number) {
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+            return QStringLiteral(":%1").arg(number);
+        }
+    }
+}
+
+TEST(ToolProcess, EveryCommandsHelpGoesToStandardOutput)
+{
+    for (const auto& command : PhotoUtilTool::Commands()) {
+        const auto run = RunChild(ToolPath(), {command.name, "--help"}, ChildEnvironment({}));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.code, 0) << command.name.toStdString();
+        EXPECT_TRUE(run.out.startsWith("Usage: photoutil [global options] " + command.name.toUtf8()))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
+{
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"nonsense"}, QStringList{"paste"}, QStringList{"--app-number", "many", "probe"}}) {
+        const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        const QStringList lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().endsWith("(see photoutil --help)")) << run.err.toStdString();
+    }
+}
+
+// Commands that never touch the clipboard run offscreen: with no display, or
+// with one that nothing answers.
+TEST(ToolProcess, CatalogueAndLoadNeedNoDisplay)
+{
+    TestFolder folder;
+    const QString picture = folder.Save("in.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG");
+    for (const QString& display : {QString(), DeadDisplay()}) {
+        const auto formats = RunChild(ToolPath(), {"formats"}, ChildEnvironment(display));
+        ASSERT_TRUE(formats.ended);
+        EXPECT_EQ(formats.code, 0) << formats.err.toStdString();
+        EXPECT_EQ(Lines(formats.out).size(), 3) << formats.out.toStdString();
+        EXPECT_TRUE(formats.err.isEmpty()) << formats.err.toStdString();
+
+        const auto load = RunChild(ToolPath(), {"load", picture, folder.Path("out.png")}, ChildEnvironment(display));
+        EXPECT_EQ(load.code, 0) << load.err.toStdString();
+        EXPECT_EQ(Lines(load.out), QStringList{"Image 6x4"});
+        EXPECT_TRUE(load.err.isEmpty()) << load.err.toStdString();
+    }
+}
+
+struct NoDisplayCase
+{
+    const char* label;
+    bool deadDisplay; // false: DISPLAY unset
+    const char* message;
+};
+
+class ClipboardWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase>
+{
+};
+
+TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
+{
+    const NoDisplayCase& c = GetParam();
+    TestFolder folder;
+    const QString picture = folder.Save("in.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG");
+    const QString display = c.deadDisplay ? DeadDisplay() : QString();
+    for (const QStringList& arguments :
+         {QStringList{"probe"}, QStringList{"paste", folder.Path("out.png")}, QStringList{"watch", "--timeout", "1"},
+          QStringList{"copy", picture, "--serve", "1"}, QStringList{"copy-items", "--serve", "1"}}) {
+        const auto run = RunChild(ToolPath(), arguments, ChildEnvironment(display), "items");
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        const QStringList lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 1) << arguments.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().contains(c.message)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipboardWithoutDisplay,
+                         ::testing::Values(NoDisplayCase{"DisplayUnset", false, "no display"},
+                                           NoDisplayCase{"NobodyAnswers", true, "cannot open the display"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// An unreadable image: the loader's record (glog, on standard error) and one
+// error line; nothing of Qt's own.
+TEST(ToolProcess, UnreadableImageGivesTheRecordAndOneLine)
+{
+    TestFolder folder;
+    const QString damaged = folder.Write("damaged.png", "no picture in here");
+    const auto run = RunChild(ToolPath(), {"load", damaged, folder.Path("out.png")}, ChildEnvironment({}));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    const QStringList plain = PlainLines(run.err);
+    ASSERT_EQ(plain.size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(plain.first().startsWith("photoutil: load: cannot read an image from '" + damaged + "'"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("ImageUtils:87]") || run.err.contains("ImageUtils:91]") ||
+                run.err.contains("ImageUtils:95]"))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+}
+
+TEST(ToolProcess, UnwritableOutputIsOneLine)
+{
+    TestFolder folder;
+    const QString picture = folder.Save("in.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG");
+    const auto run = RunChild(ToolPath(), {"load", picture, folder.Path("no/such/dir/out.png")}, ChildEnvironment({}));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(Lines(run.err).size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("photoutil: load: cannot write '")) << run.err.toStdString();
+}
+
+} // namespace
