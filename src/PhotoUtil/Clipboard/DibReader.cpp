@@ -62,32 +62,6 @@ bool RowsFitFrom(std::size_t offset, std::size_t size, const DibLayout& layout)
            RowsFit(size - offset, layout.rowLength, layout.storedStride, static_cast<uint32_t>(layout.rows));
 }
 
-// The bytes a plane offers for its first `rows` rows of `rowLength` bytes each,
-// checked against what the framework says of it rather than assumed.
-bool PlaneHolds(const Proc::Details::PlaneTemplate<0>& plane, std::size_t rowLength, int32_t rows)
-{
-    if (plane.GetData() == nullptr || plane.GetRows() < rows || plane.GetRowLength() < 0 ||
-        static_cast<std::size_t>(plane.GetRowLength()) < rowLength) {
-        return false;
-    }
-    const int64_t stride = plane.GetStride();
-    const uint64_t stepBytes = stride < 0 ? 0 - static_cast<uint64_t>(stride) : static_cast<uint64_t>(stride);
-    return rows <= 1 || stepBytes >= rowLength;
-}
-
-// Bytes of a palette plane that can be written in one piece.
-std::size_t PaletteCapacity(const Proc::Details::PlaneTemplate<0>& plane)
-{
-    if (plane.GetData() == nullptr || plane.GetRows() < 1 || plane.GetRowLength() < 0) {
-        return 0;
-    }
-    const auto rowLength = static_cast<std::size_t>(plane.GetRowLength());
-    if (plane.GetRows() > 1 && plane.GetStride() == plane.GetRowLength()) {
-        return rowLength * static_cast<std::size_t>(plane.GetRows());
-    }
-    return rowLength;
-}
-
 // A mask selecting the fourth byte of every 4-byte pixel in a word, built from
 // bytes so that it holds whatever the machine's byte order.
 template <class Word> Word FourthByteMask()
@@ -164,6 +138,29 @@ private:
 };
 
 } // namespace
+
+bool PlaneHoldsRows(const Proc::Details::PlaneTemplate<0>& plane, std::size_t rowLength, int32_t rows)
+{
+    if (plane.GetData() == nullptr || plane.GetRows() < rows || plane.GetRowLength() < 0 ||
+        static_cast<std::size_t>(plane.GetRowLength()) < rowLength) {
+        return false;
+    }
+    const int64_t stride = plane.GetStride();
+    const uint64_t stepBytes = stride < 0 ? 0 - static_cast<uint64_t>(stride) : static_cast<uint64_t>(stride);
+    return rows <= 1 || stepBytes >= rowLength;
+}
+
+std::size_t PlaneContiguousBytes(const Proc::Details::PlaneTemplate<0>& plane)
+{
+    if (plane.GetData() == nullptr || plane.GetRows() < 1 || plane.GetRowLength() < 0) {
+        return 0;
+    }
+    const auto rowLength = static_cast<std::size_t>(plane.GetRowLength());
+    if (plane.GetRows() > 1 && plane.GetStride() == plane.GetRowLength()) {
+        return rowLength * static_cast<std::size_t>(plane.GetRows());
+    }
+    return rowLength;
+}
 
 std::optional<DibHeader> ParseDibHeader(const uint8_t* block, std::size_t size)
 {
@@ -321,7 +318,7 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     }
 
     const Proc::Details::PlaneTemplate<0> pixels = frame->GetPlane(0);
-    if (!PlaneHolds(pixels, layout->rowLength, layout->rows)) {
+    if (!PlaneHoldsRows(pixels, layout->rowLength, layout->rows)) {
         return {};
     }
     const int32_t lastRow = layout->rows - 1;
@@ -330,7 +327,7 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     if (format == PIX_FMT_PAL8) {
         const Proc::Details::PlaneTemplate<0> palette = frame->GetPlane(1);
         const std::size_t paletteBytes = static_cast<std::size_t>(layout->paletteEntries) * DibPaletteEntryBytes;
-        if (PaletteCapacity(palette) < paletteBytes) {
+        if (PlaneContiguousBytes(palette) < paletteBytes) {
             return {};
         }
         std::memcpy(palette.GetData(), block + layout->paletteOffset, paletteBytes);

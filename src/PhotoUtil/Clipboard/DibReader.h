@@ -78,6 +78,14 @@ std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* b
 // left exactly as it is. entries points at count entries of 4 bytes.
 void MakePaletteOpaque(uint8_t* entries, uint32_t count);
 
+// Whether a frame plane has room for `rows` rows of `rowLength` bytes: the
+// framework's own rows, row length and stride are checked, not assumed.
+bool PlaneHoldsRows(const Proc::Details::PlaneTemplate<0>& plane, std::size_t rowLength, int32_t rows);
+
+// The bytes of a plane that can be written in one piece from its start: its
+// first row, or every row when they follow each other without a gap.
+std::size_t PlaneContiguousBytes(const Proc::Details::PlaneTemplate<0>& plane);
+
 // A block of `size` bytes converted into a new frame from the framework's frame
 // factory; empty when it is refused. Exceptions of the framework pass through.
 boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std::size_t size);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "fake/FakeNativeClipboard.h"
+#include "support/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+namespace PhotoUtilTest {
+
+// A fake Windows clipboard installed for one test, with the test's log records
+// captured. Whatever the test did, the layer must have closed the clipboard,
+// unlocked every block it locked and used the clipboard as Windows allows.
+class NativeClipboardTest : public LogCaptureTest
+{
+protected:
+    void TearDown() override
+    {
+        EXPECT_FALSE(clipboard.IsOpen()) << "the clipboard was left open";
+        EXPECT_EQ(clipboard.SuccessfulOpens(), clipboard.Closes());
+        EXPECT_EQ(clipboard.OutstandingLocks(), 0) << "a block was left locked";
+        EXPECT_THAT(clipboard.Misuses(), ::testing::IsEmpty());
+    }
+
+    static LogRecord ClipboardError(const std::string& reason)
+    {
+        return {"Clipboard/ClipWrapper", 12, google::GLOG_ERROR, "Unable to access clipboard, reason: " + reason};
+    }
+
+    ScopedFakeNativeClipboard clipboard;
+};
+
+} // namespace PhotoUtilTest
