@@ -81,13 +81,15 @@ ImageLoader::LoadFrame(const boost::intrusive_ptr<Proc::IDataVideo>& frame, cons
 
     const std::string& utf8 = path.Utf8();
     QImageReader reader(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+    // Asked before reading: once the picture is read the reader no longer knows its format.
+    const QByteArray format = reader.format();
     QImage picture;
     if (!reader.read(&picture)) {
         throw Exception() << TagDescription(reader.errorString().toStdString());
     }
     boost::intrusive_ptr<Proc::IDataVideo> result =
         Lite::PictureToFrame(picture, m_impl->settings.GetOutputFormats(), m_impl->settings.KeepAlpha(), frame);
-    codec = new Lite::FormatCodecVideo(Lite::CodecTextId(reader.format()));
+    codec = new Lite::FormatCodecVideo(Lite::CodecTextId(format));
     m_impl->timer.Add(std::chrono::steady_clock::now() - start);
     return result;
 }

@@ -78,8 +78,6 @@ PixFmt FindPixelFormat(QImage::Format format)
         return PIX_FMT_RGB24;
     case QImage::Format_BGR888:
         return PIX_FMT_BGR24;
-    case QImage::Format_Indexed8:
-        return PIX_FMT_PAL8;
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBX8888:
         return PIX_FMT_RGBA;
@@ -88,6 +86,8 @@ PixFmt FindPixelFormat(QImage::Format format)
         // Both hold 0xAARRGGBB words (RGB32 with 0xFF alpha): B, G, R, A on little-endian machines.
         return Lite::QtFormatOf(PIX_FMT_BGRA) == QImage::Format_ARGB32 ? PIX_FMT_BGRA : PIX_FMT_NONE;
     default:
+        // Format_Indexed8 has PAL8's layout in plane 0, but a plane copy leaves the
+        // colour table behind: such pictures go through 32-bit ARGB instead.
         return PIX_FMT_NONE;
     }
 }
