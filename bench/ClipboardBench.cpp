@@ -4,6 +4,7 @@
 #include "BenchFiles.h"
 #include "BenchInputs.h"
 #include "RatioTable.h"
+#include "ResourceCounters.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 #include <PhotoUtil/FormatHelperQt.h>
@@ -112,6 +113,7 @@ void RunCopyPaste(benchmark::State& state, const QPixmap& privatePixmap)
     const QPixmap& pixmap = MediumPixmap();
     SimpleClient client;
     const Vexaro::Util::ImageUtils converter;
+    ResourceCounters counters(state);
     for (auto _ : state) {
         PU::CopyToClipboard(client, pixmap, privatePixmap);
         PU::GetClipboardData(client, converter);
@@ -153,6 +155,7 @@ void PngRoundTripBaseline(benchmark::State& state)
 {
     const QPixmap& pixmap = MediumPixmap();
     QPixmap decoded;
+    ResourceCounters counters(state);
     for (auto _ : state) {
         QByteArray bytes;
         QBuffer buffer(&bytes);

@@ -3,12 +3,16 @@
 // adds Qt's conversion to ARGB32, which should be the whole of its cost.
 #include "BenchInputs.h"
 #include "RatioTable.h"
+#include "ResourceCounters.h"
 
 #include <PhotoUtil/ImageUtils.h>
 #include <framework/QtImageUtils.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <sys/mman.h>
 
 namespace PhotoUtilBench {
 namespace {
@@ -42,6 +46,7 @@ bool CheckMapping(benchmark::State& state, const QImage& picture, bool mapped)
 
 void RunImageToFrame(benchmark::State& state, const QImage& picture)
 {
+    ResourceCounters counters(state);
     for (auto _ : state) {
         boost::intrusive_ptr<Vexaro::Proc::IDataVideo> frame = ImageUtils::ImageToFrame(picture);
         if (!frame) {
@@ -68,6 +73,7 @@ void MappedBaseline(benchmark::State& state)
 {
     const QImage& picture = MappedPicture();
     const auto size = static_cast<size_t>(picture.sizeInBytes());
+    ResourceCounters counters(state);
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
         std::memcpy(buffer.get(), picture.constBits(), size);
@@ -85,8 +91,28 @@ void MappedWarmCopy(benchmark::State& state)
     const auto size = static_cast<size_t>(picture.sizeInBytes());
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
     std::memset(buffer.get(), 0, size);
+    ResourceCounters counters(state);
     for (auto _ : state) {
         std::memcpy(buffer.get(), picture.constBits(), size);
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * picture.sizeInBytes());
+}
+
+// A fresh buffer advised for 2 MiB pages, then one memcpy: what a frame could
+// cost if the framework allocated large planes that way. Not a goal: it shows
+// how much of the fresh-buffer baseline is the kernel handing out 4 KiB pages.
+void MappedHugePageCopy(benchmark::State& state)
+{
+    const QImage& picture = MappedPicture();
+    constexpr size_t HugePage = size_t{2} << 20;
+    const size_t size = (static_cast<size_t>(picture.sizeInBytes()) + HugePage - 1) / HugePage * HugePage;
+    ResourceCounters counters(state);
+    for (auto _ : state) {
+        std::unique_ptr<void, decltype(&std::free)> buffer(std::aligned_alloc(HugePage, size), &std::free);
+        madvise(buffer.get(), size, MADV_HUGEPAGE);
+        std::memcpy(buffer.get(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
         benchmark::DoNotOptimize(buffer.get());
         benchmark::ClobberMemory();
     }
@@ -105,6 +131,7 @@ void PremultipliedLibrary(benchmark::State& state)
 void PremultipliedBaseline(benchmark::State& state)
 {
     const QImage& picture = PremultipliedPicture();
+    ResourceCounters counters(state);
     for (auto _ : state) {
         QImage converted = picture.convertToFormat(QImage::Format_ARGB32, Qt::ColorOnly);
         benchmark::DoNotOptimize(converted.constBits());
@@ -120,6 +147,9 @@ const bool registered = [] {
     RegisterPair({15, "ImageToFrame/argb32-warm", "ImageToFrame, the same picture",
                   "memcpy into a buffer already in memory", Goal::ReportOnly()},
                  MappedLibrary, MappedWarmCopy);
+    RegisterPair({16, "ImageToFrame/argb32-hugepages", "ImageToFrame, the same picture",
+                  "memcpy into a fresh buffer advised for 2 MiB pages", Goal::ReportOnly()},
+                 MappedLibrary, MappedHugePageCopy);
     RegisterPair({20, "ImageToFrame/premultiplied", "ImageToFrame, 6000x4000 ARGB32_Premultiplied (converted)",
                   "convertToFormat(ARGB32) alone", Goal::AtMost(1.2)},
                  PremultipliedLibrary, PremultipliedBaseline);

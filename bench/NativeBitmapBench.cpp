@@ -4,6 +4,7 @@
 #include "BenchInputs.h"
 #include "DibBlock.h"
 #include "RatioTable.h"
+#include "ResourceCounters.h"
 
 #include <PhotoUtil/Clipboard/ClipWrapper.h>
 #include <PhotoUtil/Clipboard/NativeClipboardApi.h>
@@ -44,16 +45,20 @@ void RunReadNativeBitmap(benchmark::State& state, DibAlpha alpha)
     PhotoUtilTest::ScopedFakeNativeClipboard clipboard;
     clipboard.SetBlock(CF_DIBV5_FORMAT, Block(alpha));
     boost::intrusive_ptr<Vexaro::Proc::IDataVideo> frame;
-    for (auto _ : state) {
-        frame = ReadNativeBitmap();
-        if (!frame) {
-            state.SkipWithError("ReadNativeBitmap gave no frame");
-            return;
+    {
+        ResourceCounters counters(state);
+        for (auto _ : state) {
+            frame = ReadNativeBitmap();
+            if (!frame) {
+                state.SkipWithError("ReadNativeBitmap gave no frame");
+                return;
+            }
+            benchmark::DoNotOptimize(frame.get());
+            benchmark::ClobberMemory();
+            frame.reset();
         }
-        benchmark::DoNotOptimize(frame.get());
-        benchmark::ClobberMemory();
-        frame.reset();
     }
+    clipboard.ClearCalls();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(DibPixelBytes(Picture())));
 
     // Say what the library made of the fourth byte, outside the timing.
@@ -76,6 +81,7 @@ void RunPixelCopy(benchmark::State& state, DibAlpha alpha)
     const std::vector<uint8_t>& block = Block(alpha);
     const std::size_t size = DibPixelBytes(Picture());
     const uint8_t* pixels = block.data() + (block.size() - size);
+    ResourceCounters counters(state);
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
         std::memcpy(buffer.get(), pixels, size);
@@ -110,6 +116,7 @@ void QtReaderBaseline(benchmark::State& state)
 {
     const QByteArray& file = BmpFile();
     QImage image;
+    ResourceCounters counters(state);
     for (auto _ : state) {
         image = QImage();
         if (!image.loadFromData(file, "BMP")) {
