@@ -117,6 +117,11 @@ const LyingCase LyingCases[] = {
     // Sizes whose arithmetic overflows 32 bits, or 64.
     {"WidthLargest", [] { return Overwritten(Small32, WidthField, 0x7FFFFFFF); }},
     {"RowLengthWrapping32Bits", [] { return Overwritten(Small32, WidthField, 0x40000000); }},
+    // Rows short enough to fit, so only the sum of all rows can wrap.
+    {"RowsWrapping32Bits",
+     [] { return DibBlockBuilder::Info(1, 2, 32, BiRgb).OverwriteU32(HeightField, 0x40000001).Build(); }},
+    {"RowsWrapping32BitsTopDown",
+     [] { return DibBlockBuilder::Info(1, 2, 32, BiRgb).OverwriteU32(HeightField, AsField(-0x40000001)).Build(); }},
     {"HeightLargest", [] { return Overwritten(Small24, HeightField, 0x7FFFFFFF); }},
     {"HeightLargestTopDown", [] { return Overwritten(Small24, HeightField, AsField(-0x7FFFFFFF)); }},
     {"AreaWrapping32Bits",
