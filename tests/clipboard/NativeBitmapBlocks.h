@@ -1,0 +1,18 @@
+#pragma once
+
+// Device-independent bitmap blocks as a Windows program leaves them on the
+// clipboard, for the simulated native clipboard.
+
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+namespace ClipboardTest {
+
+// A CF_DIB block: 40-byte header, 32 bits, no compression, rows bottom-up, each
+// pixel blue, green, red, alpha (the memory of a QImage::Format_ARGB32 row).
+std::vector<uint8_t> Dib32(const QImage& picture);
+// A 16-bit CF_DIB block, which the native layer announces but does not convert.
+std::vector<uint8_t> Dib16(int32_t width, int32_t height);
+
+} // namespace ClipboardTest

@@ -1,0 +1,108 @@
+#include "ServeWhile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+namespace X11Test {
+
+bool SpinUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return done();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QString ProcessOutcome::Describe() const
+{
+    return QStringLiteral("started %1, finished %2, exit code %3, stderr: %4")
+        .arg(started)
+        .arg(finished)
+        .arg(exitCode)
+        .arg(QString::fromLocal8Bit(err));
+}
+
+ProcessOutcome RunWhileServing(const QString& program, const QStringList& arguments, const QByteArray& input,
+                               int timeoutMs)
+{
+    ProcessOutcome outcome;
+    QProcess process;
+    process.start(program, arguments);
+    outcome.started = SpinUntil([&] { return process.state() != QProcess::Starting; }, timeoutMs) &&
+                      process.state() == QProcess::Running;
+    if (!outcome.started) {
+        outcome.err = process.errorString().toLocal8Bit();
+        return outcome;
+    }
+    if (!input.isEmpty()) {
+        process.write(input);
+    }
+    process.closeWriteChannel();
+    outcome.finished = SpinUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!outcome.finished) {
+        process.kill();
+        process.waitForFinished(WaitMs);
+    }
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.out = process.readAllStandardOutput();
+    outcome.err += process.readAllStandardError();
+    return outcome;
+}
+
+BackgroundProcess::~BackgroundProcess()
+{
+    Stop();
+}
+
+bool BackgroundProcess::Start(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    Stop();
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(program, arguments);
+    if (!SpinUntil([&] { return m_process->state() != QProcess::Starting; }) ||
+        m_process->state() != QProcess::Running) {
+        return false;
+    }
+    if (!input.isEmpty()) {
+        m_process->write(input);
+    }
+    m_process->closeWriteChannel();
+    return true;
+}
+
+bool BackgroundProcess::IsRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+void BackgroundProcess::Stop()
+{
+    if (!m_process) {
+        return;
+    }
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(WaitMs);
+    }
+    m_process.reset();
+}
+
+QString BackgroundProcess::Describe() const
+{
+    if (!m_process) {
+        return QStringLiteral("not started");
+    }
+    return QStringLiteral("state %1, error %2, output: %3")
+        .arg(m_process->state())
+        .arg(m_process->errorString())
+        .arg(QString::fromLocal8Bit(m_process->readAll()));
+}
+
+} // namespace X11Test
