@@ -21,6 +21,8 @@ public:
 };
 
 // The PixFmt whose memory layout equals the QImage format's, or PIX_FMT_NONE.
+// Format_Indexed8 is not mapped: a frame's palette lives in a plane of its own,
+// which a copy of the picture's pixels would leave empty.
 PixFmt FindPixelFormat(QImage::Format format);
 
 QString Utf8ToQString(const std::string& text);
