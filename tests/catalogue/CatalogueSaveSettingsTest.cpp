@@ -3,6 +3,7 @@
 #include <PhotoUtil/FormatHelperQt.h>
 #include <framework-lite/RefCounted.h>
 #include <framework-lite/RegistryControls.h>
+#include <framework-lite/SaveSettings.h>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -326,6 +327,37 @@ TEST_F(SaveSettings, AThrowingOperationLeavesTheCallersListAsItWas)
         EXPECT_EQ(current, before);
         EXPECT_EQ(m_journal.alive, m_baseline + 2);
     }
+}
+
+// The merge over the built-in registry's real settings kinds.
+TEST(SaveSettingsOfTheBuiltInRegistry, CarryTheHostsValuesAcrossFormats)
+{
+    using Vexaro::Lite::IntegerSaveSetting;
+    FormatSettingsList jpeg = FormatHelperQt::GetSaveOptionsDefault("JPEG", {});
+    ASSERT_EQ(Names(jpeg), Calls{"JpegQuality=90"});
+    dynamic_cast<IntegerSaveSetting&>(*jpeg[0]).SetValue(55);
+
+    // WebP quality follows the host's JPEG quality through its link.
+    EXPECT_EQ(Names(FormatHelperQt::SetSaveSettings("webp", jpeg)), Calls{"WebpQuality=55"});
+    EXPECT_EQ(Names(FormatHelperQt::GetSaveOptionsDefault("WebP", jpeg)), Calls{"WebpQuality=55"});
+    EXPECT_EQ(Names(FormatHelperQt::SetSaveSettings("webp", {})), Calls{"WebpQuality=80"});
+
+    // The host's own JPEG quality, as a copy of its own.
+    const FormatSettingsList again = FormatHelperQt::SetSaveSettings("JPG", jpeg);
+    ASSERT_EQ(Names(again), Calls{"JpegQuality=55"});
+    EXPECT_NE(again[0], jpeg[0]);
+    dynamic_cast<IntegerSaveSetting&>(*again[0]).SetValue(10);
+    EXPECT_EQ(Names(jpeg), Calls{"JpegQuality=55"});
+
+    // A WebP quality set by the host stands in for its JPEG quality in the host's list.
+    FormatSettingsList host = {jpeg[0], FormatHelperQt::GetSaveOptionsDefault("PNG", {}).at(0)};
+    const FormatSettingsList webp = FormatHelperQt::SetSaveSettings("webp", {});
+    FormatHelperQt::SetFormatSettingForFormat(host, webp[0], "WebP");
+    EXPECT_EQ(host, (FormatSettingsList{webp[0], host[1]}));
+
+    EXPECT_EQ(Names(FormatHelperQt::FilterSaveOptions("png", host)), Calls{"WebpQuality=80"});
+    EXPECT_EQ(Names(FormatHelperQt::FilterSaveOptions("webp", host)), Calls{"PngCompression=6"});
+    EXPECT_EQ(Names(FormatHelperQt::FilterSaveOptions("mjpeg", host)), (Calls{"WebpQuality=80", "PngCompression=6"}));
 }
 
 } // namespace
