@@ -1,0 +1,121 @@
+// Without a Qt GUI application object there is no clipboard: copying does
+// nothing, the probe and the paste see an empty clipboard (the native clipboard
+// still counts), and a subscription is refused.
+#include "ClipboardTestSupport.h"
+
+#include "NativeBitmapBlocks.h"
+#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "fake/FakeNativeClipboard.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ClipboardTest {
+namespace {
+
+using ::testing::_;
+using ::testing::Return;
+
+enum class Application
+{
+    None,
+    CoreOnly,
+};
+
+class WithoutGuiApplication : public ::testing::TestWithParam<Application>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Application::CoreOnly) {
+            m_application = std::make_unique<QCoreApplication>(m_argc, m_argv);
+        }
+    }
+
+    void TearDown() override { m_application.reset(); }
+
+    ClipboardDataKind ProbeOnce()
+    {
+        EXPECT_CALL(client, GetApplicationName()).WillOnce(Return(ClientName));
+        EXPECT_CALL(client, GetApplicationNumber()).WillOnce(Return(ClientNumber));
+        auto kind = static_cast<ClipboardDataKind>(-1);
+        EXPECT_CALL(client, OnClipboardHasData(_)).WillOnce(::testing::SaveArg<0>(&kind));
+        Vexaro::PhotoUtil::CheckClipboardHasData(client);
+        ::testing::Mock::VerifyAndClearExpectations(&client);
+        return kind;
+    }
+
+    StrictClient client;
+
+private:
+    int m_argc = 1;
+    char m_name[8] = "noapp";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_application;
+};
+
+TEST_P(WithoutGuiApplication, CopyingSceneItemsDoesNothing)
+{
+    Vexaro::PhotoUtil::CopyToClipboard(client, std::string("items"));
+}
+
+TEST_P(WithoutGuiApplication, ProbeAnswersNoData)
+{
+    EXPECT_EQ(ProbeOnce(), ClipboardDataKind::NoData);
+}
+
+TEST_P(WithoutGuiApplication, ProbeStillSeesTheNativeBitmap)
+{
+    PhotoUtilTest::ScopedFakeNativeClipboard native;
+    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(QImage(2, 2, QImage::Format_ARGB32)));
+    EXPECT_EQ(ProbeOnce(), ClipboardDataKind::Image);
+}
+
+TEST_P(WithoutGuiApplication, SubscriptionIsRefused)
+{
+    EXPECT_FALSE(Vexaro::PhotoUtil::SubscribeOnClipboardDataChanged([] {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, WithoutGuiApplication,
+                         ::testing::Values(Application::None, Application::CoreOnly),
+                         [](const ::testing::TestParamInfo<Application>& info) {
+                             return info.param == Application::None ? "NoApplication" : "CoreApplicationOnly";
+                         });
+
+// Qt itself refuses any QPixmap, even a null one, before an application object
+// exists; these need at least a QCoreApplication.
+class CoreApplicationOnly : public ::testing::Test
+{
+protected:
+    int argc = 1;
+    char name[8] = "noapp";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    StrictClient client;
+};
+
+TEST_F(CoreApplicationOnly, CopyingAnImageDoesNothing)
+{
+    Vexaro::PhotoUtil::CopyToClipboard(client, QPixmap(), QPixmap());
+}
+
+TEST_F(CoreApplicationOnly, PasteDeliversANullPixmap)
+{
+    EXPECT_CALL(client, GetApplicationName()).WillOnce(Return(ClientName));
+    EXPECT_CALL(client, GetApplicationNumber()).WillOnce(Return(ClientNumber));
+    QPixmap pasted = QPixmap();
+    bool called = false;
+    EXPECT_CALL(client, OnClipboardPixmap(_)).WillOnce([&](const QPixmap& pixmap) {
+        called = true;
+        pasted = pixmap;
+    });
+    const Vexaro::Util::ImageUtils converter;
+    Vexaro::PhotoUtil::GetClipboardData(client, converter);
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(pasted.isNull());
+}
+
+} // namespace
+} // namespace ClipboardTest
