@@ -1,5 +1,6 @@
 #include "DibBlockBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -34,7 +35,7 @@ constexpr uint32_t IntentImages = 4;
 DibBlockBuilder::DibBlockBuilder(uint32_t headerSize, int32_t width, int32_t height, uint16_t bitCount,
                                  uint32_t compression)
     : m_headerSize(headerSize), m_width(width), m_height(height), m_bitCount(bitCount), m_compression(compression),
-      m_rowLength(static_cast<std::size_t>(bitCount / 8) * static_cast<std::size_t>(width > 0 ? width : 0))
+      m_rowLength((static_cast<std::size_t>(bitCount) * static_cast<std::size_t>(width > 0 ? width : 0) + 7) / 8)
 {
     const int32_t rows = Rows();
     m_rows.resize(static_cast<std::size_t>(rows));
@@ -154,7 +155,7 @@ std::vector<uint8_t> DibBlockBuilder::Build() const
         offset += 4;
     }
     for (std::size_t i = 0; i < rows; ++i) {
-        std::memcpy(bytes.data() + offset, m_rows[i].data(), m_rowLength);
+        std::copy(m_rows[i].begin(), m_rows[i].end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         const std::size_t padding = (i + 1 == rows && !m_finalPadding) ? 0 : stride - m_rowLength;
         std::memset(bytes.data() + offset + m_rowLength, PaddingByte, padding);
         offset += stride;

@@ -68,7 +68,8 @@ public:
     int32_t Width() const { return m_width; }
     bool BottomUp() const { return m_height > 0; }
     std::size_t RowsOffset() const;
-    // The pixel bytes of one stored row, without padding.
+    // The pixel bytes of one stored row, without padding: width x bit count
+    // bits, rounded up to whole bytes.
     const std::vector<uint8_t>& StoredRow(int32_t storedRow) const { return m_rows.at(storedRow); }
     const std::vector<uint32_t>& PaletteEntries() const { return m_palette; }
 
