@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QObject>
 
 namespace X11Test {
 
@@ -33,10 +34,17 @@ ProcessOutcome RunWhileServing(const QString& program, const QStringList& argume
 {
     ProcessOutcome outcome;
     QProcess process;
+    // Signals rather than states: a quick program may have started and ended
+    // before its state is looked at.
+    bool failedToStart = false;
+    bool finished = false;
+    QObject::connect(&process, &QProcess::started, [&] { outcome.started = true; });
+    QObject::connect(&process, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
+        failedToStart = failedToStart || error == QProcess::FailedToStart;
+    });
+    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [&] { finished = true; });
     process.start(program, arguments);
-    outcome.started = SpinUntil([&] { return process.state() != QProcess::Starting; }, timeoutMs) &&
-                      process.state() == QProcess::Running;
-    if (!outcome.started) {
+    if (!SpinUntil([&] { return outcome.started || failedToStart; }, timeoutMs) || !outcome.started) {
         outcome.err = process.errorString().toLocal8Bit();
         return outcome;
     }
@@ -44,7 +52,7 @@ ProcessOutcome RunWhileServing(const QString& program, const QStringList& argume
         process.write(input);
     }
     process.closeWriteChannel();
-    outcome.finished = SpinUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    outcome.finished = SpinUntil([&] { return finished; }, timeoutMs);
     if (!outcome.finished) {
         process.kill();
         process.waitForFinished(WaitMs);
@@ -65,9 +73,20 @@ bool BackgroundProcess::Start(const QString& program, const QStringList& argumen
     Stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    bool started = false;
+    bool failedToStart = false;
+    const QMetaObject::Connection onStarted =
+        QObject::connect(m_process.get(), &QProcess::started, [&] { started = true; });
+    const QMetaObject::Connection onError =
+        QObject::connect(m_process.get(), &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
+            failedToStart = failedToStart || error == QProcess::FailedToStart;
+        });
     m_process->start(program, arguments);
-    if (!SpinUntil([&] { return m_process->state() != QProcess::Starting; }) ||
-        m_process->state() != QProcess::Running) {
+    const bool ok = SpinUntil([&] { return started || failedToStart; }) && started;
+    // The flags live on this stack frame only.
+    QObject::disconnect(onStarted);
+    QObject::disconnect(onError);
+    if (!ok) {
         return false;
     }
     if (!input.isEmpty()) {
