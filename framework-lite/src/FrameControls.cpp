@@ -13,7 +13,7 @@
 namespace Vexaro::Lite {
 namespace {
 
-constexpr std::size_t SiteCount = 4;
+constexpr std::size_t SiteCount = 5;
 
 struct ControlState
 {

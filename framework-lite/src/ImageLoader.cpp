@@ -67,6 +67,7 @@ struct ImageLoader::Impl
 ImageLoader::ImageLoader(Core::PerformanceTimer& timer, const Proc::SettingsColorspaceConverter& settings)
     : m_impl(new Impl{timer, settings})
 {
+    Lite::Hooks::RaiseIfArmed(Lite::ThrowSite::LoaderSetup);
 }
 
 ImageLoader::~ImageLoader() = default;

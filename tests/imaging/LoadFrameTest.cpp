@@ -134,6 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LoaderFailureCase{"NonStandard", Lite::ThrownKind::NonStandard, 95, "Unknown error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LoadingTest, FailuresWhileTheLoaderIsSetUpReachTheCallerUnlogged)
+{
+    const QString path = m_folder.Save("fine.png", MakePattern(4, 4), "PNG");
+    {
+        Lite::ScopedThrow thrower(Lite::ThrowSite::LoaderSetup, Lite::ThrownKind::StdException, "set-up");
+        EXPECT_THROW(ImageUtils::LoadFrame(path), std::runtime_error);
+        EXPECT_THROW(ImageUtils::LoadPixmap(path), std::runtime_error);
+    }
+    {
+        Lite::ScopedThrow thrower(Lite::ThrowSite::LoaderSetup, Lite::ThrownKind::FrameworkWithDescription, "set-up");
+        EXPECT_THROW(ImageUtils::LoadFrame(path), Exception);
+    }
+    EXPECT_THAT(Records(), IsEmpty());
+    EXPECT_TRUE(ImageUtils::LoadFrame(path));
+}
+
 struct BytesCase
 {
     const char* qtFormat;

@@ -35,6 +35,7 @@ enum class ThrowSite
     PlaneCopy,     // Proc::CopyPlane
     Loader,        // PhotoUtil::ImageLoader::LoadFrame
     Decoding,      // the decoding effect's GetOutput
+    LoaderSetup,   // the PhotoUtil::ImageLoader constructor
 };
 
 // What an armed ScopedThrow raises.
