@@ -180,7 +180,8 @@ bool FakeNativeClipboard::OpenClipboard(WindowHandle owner)
 
 void FakeNativeClipboard::CloseClipboard()
 {
-    Record("CloseClipboard", "");
+    // Never throws: the layer closes from a destructor.
+    m_calls.push_back(NativeCall{"CloseClipboard", ""});
     if (!m_open) {
         m_misuses.push_back("CloseClipboard while closed");
     }

@@ -71,7 +71,8 @@ public:
 
     // The next call of that name (OpenClipboard, IsClipboardFormatAvailable,
     // GetClipboardData, GlobalLock, GlobalSize, Sleep) throws this exception
-    // after it has been recorded.
+    // after it has been recorded. CloseClipboard and GlobalUnlock never throw:
+    // the layer calls them from destructors.
     void ThrowOnNext(std::string_view callName, std::exception_ptr error);
 
     // --- What happened.
