@@ -42,9 +42,11 @@ PHOTOUTIL_EXPORT extern const QStringList PreferredNativeFormats;
 /// The MIME type of this client's private pixmap.
 PHOTOUTIL_EXPORT QString PrivatePixmapMimeType(IClipboardUser& client);
 
-/// Puts the bytes on the clipboard as scene items.
+/// Puts the bytes on the clipboard as scene items. Does nothing without a Qt GUI
+/// application; throws std::length_error for more bytes than a QByteArray holds.
 PHOTOUTIL_EXPORT void CopyToClipboard(IClipboardUser& client, const std::string& sceneItems);
 /// Puts pixmap on the clipboard, and privatePixmap (when not null) as this application's own PNG.
+/// Does nothing when pixmap is null or there is no Qt GUI application.
 PHOTOUTIL_EXPORT void CopyToClipboard(IClipboardUser& client, const QPixmap& pixmap, const QPixmap& privatePixmap);
 
 /// Calls client.OnClipboardHasData exactly once.
@@ -53,6 +55,7 @@ PHOTOUTIL_EXPORT void CheckClipboardHasData(IClipboardUser& client);
 PHOTOUTIL_EXPORT void GetClipboardData(IClipboardUser& client, const Util::ImageUtils& converter);
 
 /// Calls callback on every clipboard change until the connection is disconnected.
+/// An empty callback, or no Qt GUI application, gives an invalid connection.
 PHOTOUTIL_EXPORT QMetaObject::Connection SubscribeOnClipboardDataChanged(std::function<void()> callback);
 
 } // namespace Vexaro::PhotoUtil
