@@ -149,7 +149,7 @@ TEST(CommandLineOptions, KeepTheirValues)
     EXPECT_EQ(codec.invocation.arguments, QStringList{"jpg"});
 }
 
-class CommandHelp : public ::testing::TestWithParam<PhotoUtilTool::CommandSpec>
+class CommandHelp : public ::testing::TestWithParam<PhotoUtilTool::CommandDefinition>
 {
 };
 

@@ -13,15 +13,15 @@ namespace {
 
 const QString HelpOption = QStringLiteral("help");
 
-struct GlobalOptionSpec
+struct GlobalOptionDefinition
 {
     QString shortName;
-    OptionSpec spec;
+    OptionDefinition option;
 };
 
-const std::vector<GlobalOptionSpec>& GlobalOptionSpecs()
+const std::vector<GlobalOptionDefinition>& GlobalOptionDefinitions()
 {
-    static const std::vector<GlobalOptionSpec> specs{
+    static const std::vector<GlobalOptionDefinition> definitions{
         {{},
          {QStringLiteral("app-name"), QStringLiteral("NAME"),
           QStringLiteral("the application name the clipboard client answers (default: photoutil)")}},
@@ -32,23 +32,23 @@ const std::vector<GlobalOptionSpec>& GlobalOptionSpecs()
          {QStringLiteral("verbosity"), QStringLiteral("LEVEL"),
           QStringLiteral("glog's verbosity; 20 and 30 show the clipboard's records (default: 0)")}},
     };
-    return specs;
+    return definitions;
 }
 
-QCommandLineOption MakeOption(const QString& shortName, const OptionSpec& spec)
+QCommandLineOption MakeOption(const QString& shortName, const OptionDefinition& option)
 {
     QStringList names;
     if (!shortName.isEmpty()) {
         names << shortName;
     }
-    names << spec.name;
-    return QCommandLineOption(names, spec.description, spec.valueName);
+    names << option.name;
+    return QCommandLineOption(names, option.description, option.valueName);
 }
 
 void AddGlobalOptions(QCommandLineParser& parser)
 {
-    for (const auto& global : GlobalOptionSpecs()) {
-        parser.addOption(MakeOption(global.shortName, global.spec));
+    for (const auto& global : GlobalOptionDefinitions()) {
+        parser.addOption(MakeOption(global.shortName, global.option));
     }
     parser.addOption(
         QCommandLineOption(QStringList{QStringLiteral("h"), HelpOption}, QStringLiteral("show this help")));
@@ -81,10 +81,10 @@ QString ReadGlobals(const QCommandLineParser& parser, GlobalOptions& globals)
     return {};
 }
 
-QString CheckValue(const OptionSpec& spec, const QString& text)
+QString CheckValue(const OptionDefinition& option, const QString& text)
 {
     bool ok = false;
-    switch (spec.kind) {
+    switch (option.kind) {
     case ValueKind::Text:
         return {};
     case ValueKind::Seconds: {
@@ -93,20 +93,20 @@ QString CheckValue(const OptionSpec& spec, const QString& text)
             return {};
         }
         return QStringLiteral("invalid value for --%1: '%2' (expected a number of seconds, 0 or more)")
-            .arg(spec.name, text);
+            .arg(option.name, text);
     }
     case ValueKind::Count: {
         const int count = text.toInt(&ok);
         if (ok && count > 0) {
             return {};
         }
-        return QStringLiteral("invalid value for --%1: '%2' (expected a whole number above 0)").arg(spec.name, text);
+        return QStringLiteral("invalid value for --%1: '%2' (expected a whole number above 0)").arg(option.name, text);
     }
     }
     return {};
 }
 
-QString CountError(const CommandSpec& command, int given)
+QString CountError(const CommandDefinition& command, int given)
 {
     QStringList names;
     for (const auto& argument : command.arguments) {
@@ -147,12 +147,12 @@ ParseResult Help(const QString& text)
     return result;
 }
 
-QString OptionLabel(const QString& shortName, const OptionSpec& spec)
+QString OptionLabel(const QString& shortName, const OptionDefinition& option)
 {
     QString label = shortName.isEmpty() ? QString() : QStringLiteral("-%1, ").arg(shortName);
-    label += QStringLiteral("--") + spec.name;
-    if (!spec.valueName.isEmpty()) {
-        label += QLatin1Char(' ') + spec.valueName;
+    label += QStringLiteral("--") + option.name;
+    if (!option.valueName.isEmpty()) {
+        label += QLatin1Char(' ') + option.valueName;
     }
     return label;
 }
@@ -173,8 +173,8 @@ QString Rows(const std::vector<std::pair<QString, QString>>& rows)
 QString GlobalOptionRows()
 {
     std::vector<std::pair<QString, QString>> rows;
-    for (const auto& global : GlobalOptionSpecs()) {
-        rows.emplace_back(OptionLabel(global.shortName, global.spec), global.spec.description);
+    for (const auto& global : GlobalOptionDefinitions()) {
+        rows.emplace_back(OptionLabel(global.shortName, global.option), global.option.description);
     }
     rows.emplace_back(QStringLiteral("-h, --help"), QStringLiteral("show this help"));
     return Rows(rows);
@@ -195,11 +195,11 @@ private:
 
 } // namespace
 
-const CommandSpec* FindCommand(const QString& name)
+const CommandDefinition* FindCommand(const QString& name)
 {
     const auto& commands = Commands();
     const auto found = std::find_if(commands.begin(), commands.end(),
-                                    [&](const CommandSpec& command) { return command.name == name; });
+                                    [&](const CommandDefinition& command) { return command.name == name; });
     return found == commands.end() ? nullptr : &*found;
 }
 
@@ -223,7 +223,7 @@ ParseResult ParseCommandLine(const QStringList& arguments)
     if (rest.isEmpty()) {
         return global.isSet(HelpOption) ? Help(GlobalHelp()) : Error(QStringLiteral("no command given"));
     }
-    const CommandSpec* command = FindCommand(rest.first());
+    const CommandDefinition* command = FindCommand(rest.first());
     if (command == nullptr) {
         return Error(QStringLiteral("unknown command '%1'").arg(rest.first()));
     }
@@ -284,7 +284,7 @@ QString GlobalHelp()
     return text;
 }
 
-QString CommandHelp(const CommandSpec& command)
+QString CommandHelp(const CommandDefinition& command)
 {
     QString text = QStringLiteral("Usage: photoutil [global options] %1").arg(command.name);
     if (!command.synopsis.isEmpty()) {

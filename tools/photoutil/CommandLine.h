@@ -26,7 +26,7 @@ enum class ValueKind
     Count,   // a whole number above 0
 };
 
-struct OptionSpec
+struct OptionDefinition
 {
     QString name; // the long name, without dashes
     QString valueName;
@@ -34,7 +34,7 @@ struct OptionSpec
     ValueKind kind = ValueKind::Text;
 };
 
-struct ArgumentSpec
+struct ArgumentDefinition
 {
     QString name;
     QString description;
@@ -42,14 +42,14 @@ struct ArgumentSpec
 
 struct Invocation;
 
-struct CommandSpec
+struct CommandDefinition
 {
     QString name;
     QString synopsis; // the arguments and options after the name, for the usage line
     QString summary;  // one line for the command list
     QString description;
-    std::vector<OptionSpec> options;
-    std::vector<ArgumentSpec> arguments;
+    std::vector<OptionDefinition> options;
+    std::vector<ArgumentDefinition> arguments;
     int minArguments = 0;
     int maxArguments = 0; // -1: no limit
     bool usesClipboard = false;
@@ -60,7 +60,7 @@ struct CommandSpec
 struct Invocation
 {
     GlobalOptions globals;
-    const CommandSpec* command = nullptr;
+    const CommandDefinition* command = nullptr;
     QStringList arguments;
     QMap<QString, QString> options; // long name -> value, only for options given
 
@@ -84,15 +84,15 @@ struct ParseResult
 };
 
 // Every command, in the order the help lists them.
-const std::vector<CommandSpec>& Commands();
-const CommandSpec* FindCommand(const QString& name);
+const std::vector<CommandDefinition>& Commands();
+const CommandDefinition* FindCommand(const QString& name);
 
 // Parses the arguments after the program name. Global options may stand before
 // the command or among its own options.
 ParseResult ParseCommandLine(const QStringList& arguments);
 
 QString GlobalHelp();
-QString CommandHelp(const CommandSpec& command);
+QString CommandHelp(const CommandDefinition& command);
 
 // Runs the parsed command with glog's verbosity set for its duration. A Qt GUI
 // application object must exist.

@@ -3,7 +3,7 @@
 namespace PhotoUtilTool {
 namespace {
 
-OptionSpec ServeOption()
+OptionDefinition ServeOption()
 {
     return {QStringLiteral("serve"), QStringLiteral("SECONDS"),
             QStringLiteral("stop serving after SECONDS (0: copy and exit at once; default: until another program "
@@ -11,9 +11,9 @@ OptionSpec ServeOption()
             ValueKind::Seconds};
 }
 
-std::vector<CommandSpec> MakeCommands()
+std::vector<CommandDefinition> MakeCommands()
 {
-    std::vector<CommandSpec> commands;
+    std::vector<CommandDefinition> commands;
 
     commands.push_back({QStringLiteral("formats"),
                         {},
@@ -153,9 +153,9 @@ std::vector<CommandSpec> MakeCommands()
 
 } // namespace
 
-const std::vector<CommandSpec>& Commands()
+const std::vector<CommandDefinition>& Commands()
 {
-    static const std::vector<CommandSpec> commands = MakeCommands();
+    static const std::vector<CommandDefinition> commands = MakeCommands();
     return commands;
 }
 
