@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     // baseline are interleaved at random so that a slow moment of the machine
     // does not fall on one side only. Arguments given on the command line come
     // later and so override these.
-    std::vector<std::string> defaults = {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
+    std::vector<std::string> defaults = {"--benchmark_repetitions=15", "--benchmark_report_aggregates_only=true",
                                          "--benchmark_enable_random_interleaving=true"};
     std::vector<char*> arguments = {argv[0]};
     for (std::string& option : defaults) {

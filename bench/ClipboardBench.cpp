@@ -139,6 +139,7 @@ void CopyPasteBaseline(benchmark::State& state)
     const QImage& picture = MediumPicture();
     QClipboard* clipboard = QGuiApplication::clipboard();
     QImage pasted;
+    ResourceCounters counters(state);
     for (auto _ : state) {
         clipboard->setImage(picture, QClipboard::Clipboard);
         pasted = clipboard->image(QClipboard::Clipboard);
