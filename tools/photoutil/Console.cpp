@@ -5,9 +5,16 @@
 #include <QSaveFile>
 #include <istream>
 #include <iterator>
+#include <limits>
 #include <ostream>
 
 namespace PhotoUtilTool {
+namespace {
+
+// A QByteArray, and so the clipboard's data, holds at most this many bytes.
+constexpr size_t MaxInputBytes = static_cast<size_t>(std::numeric_limits<int>::max());
+
+} // namespace
 
 void Say(std::ostream& stream, const QString& line)
 {
@@ -56,6 +63,9 @@ QString ReadInput(const Console& console, const QString& path, QByteArray& bytes
         if (console.in.bad()) {
             return QStringLiteral("cannot read standard input");
         }
+        if (all.size() > MaxInputBytes) {
+            return QStringLiteral("standard input holds more than %1 bytes").arg(MaxInputBytes);
+        }
         bytes = QByteArray(all.data(), static_cast<int>(all.size()));
         return {};
     }
@@ -65,6 +75,9 @@ QString ReadInput(const Console& console, const QString& path, QByteArray& bytes
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("cannot read %1: %2").arg(Quoted(path), file.errorString());
+    }
+    if (static_cast<quint64>(file.size()) > MaxInputBytes) {
+        return QStringLiteral("cannot read %1: it holds more than %2 bytes").arg(Quoted(path)).arg(MaxInputBytes);
     }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
