@@ -41,8 +41,11 @@ int ServeAndReport(const Invocation& invocation, const Console& console)
     }
     if (ServeClipboard(seconds) == ServeEnd::Taken) {
         Say(console.out, QStringLiteral("Another program took the clipboard; stopped serving"));
-    } else {
+    } else if (seconds) {
         Say(console.out, QStringLiteral("Served for %1 seconds; stopped serving").arg(*seconds));
+    } else {
+        // The event loop was ended from outside (the application is quitting).
+        Say(console.out, QStringLiteral("Stopped serving"));
     }
     return ExitSuccess;
 }
