@@ -82,6 +82,8 @@ function(photoutil_add_sanitize_tree out_binary_dir)
       -DPHOTOUTIL_FRAMEWORK:STRING=lite
       -DPHOTOUTIL_SANITIZE:BOOL=OFF
       -DPHOTOUTIL_FUZZ_TARGETS:BOOL=ON
+      # The Windows build under Wine is no unit suite, and has its own compiler.
+      -DPHOTOUTIL_WINE_TESTS:BOOL=OFF
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${binary_dir} -j ${jobs}
     INSTALL_COMMAND ""
     # The sub-build knows its own dependencies; let it decide every time.

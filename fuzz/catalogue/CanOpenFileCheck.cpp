@@ -59,8 +59,13 @@ public:
     Fixture()
     {
         m_names = FixedNames();
-        for (const QString& extension : AllImageExtensions()) {
+        const QStringList extensions = AllImageExtensions();
+        for (const QString& extension : extensions) {
             m_names << QStringLiteral("every.") + extension << QStringLiteral("EVERY.") + extension.toUpper();
+        }
+        // A suffix spanning two neighbours of the list: their bars would join them.
+        for (int i = 0; i + 1 < extensions.size(); ++i) {
+            m_names << QStringLiteral("pair.%1|%2").arg(extensions[i], extensions[i + 1]);
         }
         for (const QString& name : m_names) {
             Make(name);

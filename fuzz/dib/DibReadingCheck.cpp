@@ -1,0 +1,368 @@
+#include "dib/DibReadingCheck.h"
+
+#include "support/FuzzBytes.h"
+
+#include "fake/FakeNativeClipboard.h"
+
+#include <PhotoUtil/Clipboard/ClipWrapper.h>
+#include <PhotoUtil/Clipboard/NativeClipboardApi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace PhotoUtilFuzz {
+namespace {
+
+using Vexaro::PixFmt;
+using Vexaro::Proc::IDataVideo;
+namespace Native = Vexaro::PhotoUtil::Native;
+
+// The calls of the seam that may fail, in the order faultCall indexes them.
+const char* const FaultCalls[] = {
+    "OpenClipboard", "IsClipboardFormatAvailable", "GetClipboardData", "GlobalLock", "GlobalSize", "Sleep"};
+constexpr std::size_t FaultCallCount = sizeof FaultCalls / sizeof FaultCalls[0];
+
+// The layer tries five times before it gives up.
+constexpr int OpenAttempts = 5;
+
+uint32_t U32At(const QByteArray& bytes, std::size_t offset)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData()) + offset;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool HoldsData(DibOffer offer)
+{
+    return offer == DibOffer::Block || offer == DibOffer::LockFails;
+}
+
+void Offer(PhotoUtilTest::FakeNativeClipboard& fake, uint32_t format, DibOffer offer, const QByteArray& block,
+           uint16_t shortfall)
+{
+    if (offer == DibOffer::Absent) {
+        return;
+    }
+    if (offer == DibOffer::WithoutData) {
+        fake.AnnounceWithoutData(format);
+        return;
+    }
+    fake.SetBlock(format, std::vector<uint8_t>(block.begin(), block.end()));
+    if (shortfall != 0) {
+        // Never more than the block: on Windows a block is at least as large as
+        // GlobalSize says, and the fake's memory ends where the bytes do.
+        fake.ReportSize(format,
+                        static_cast<std::size_t>(block.size()) - std::min<std::size_t>(shortfall, block.size()));
+    }
+    if (offer == DibOffer::LockFails) {
+        fake.FailLock(format);
+    }
+}
+
+std::string ClipboardLeftClean(const PhotoUtilTest::FakeNativeClipboard& fake, const char* after)
+{
+    if (fake.IsOpen()) {
+        return std::string("the clipboard is still open after ") + after;
+    }
+    if (fake.OutstandingLocks() != 0) {
+        return std::string("a block is still locked after ") + after;
+    }
+    if (fake.SuccessfulOpens() != fake.Closes()) {
+        return std::string("opens and closes differ after ") + after;
+    }
+    if (!fake.Misuses().empty()) {
+        return std::string("misuse of the clipboard in ") + after + ": " + fake.Misuses().front();
+    }
+    return std::string();
+}
+
+// The pixel format the header names, from the bit count, the compression and,
+// for bit fields, the red mask at offset 40; PIX_FMT_NONE when it names none.
+PixFmt NamedPixelFormat(const QByteArray& block, std::size_t size, uint16_t bitCount, uint32_t compression)
+{
+    if (compression != 0 && compression != 3) {
+        return Vexaro::PIX_FMT_NONE;
+    }
+    if (bitCount == 8) {
+        return Vexaro::PIX_FMT_PAL8;
+    }
+    if (bitCount != 24 && bitCount != 32) {
+        return Vexaro::PIX_FMT_NONE;
+    }
+    const bool is24 = bitCount == 24;
+    if (compression == 0) {
+        return is24 ? Vexaro::PIX_FMT_BGR24 : Vexaro::PIX_FMT_BGRA;
+    }
+    if (size < 44) {
+        return Vexaro::PIX_FMT_NONE;
+    }
+    const uint32_t red = U32At(block, 40);
+    if (red & 0x00FF0000u) {
+        return is24 ? Vexaro::PIX_FMT_BGR24 : Vexaro::PIX_FMT_BGRA;
+    }
+    if (red & 0x000000FFu) {
+        return is24 ? Vexaro::PIX_FMT_RGB24 : Vexaro::PIX_FMT_RGBA;
+    }
+    return Vexaro::PIX_FMT_NONE;
+}
+
+// Whether the frame's rows are the stored rows beginning at `offset`, each in the
+// place the stored height's sign gives it. A 32-bit bitmap whose fourth bytes are
+// all zero may arrive opaque instead.
+bool RowsMatch(IDataVideo& frame, const QByteArray& block, std::size_t size, std::size_t offset, std::size_t rowLength,
+               std::size_t stride, uint32_t rows, bool bottomUp, uint16_t bitCount)
+{
+    if (rows == 0 || offset > size || size - offset < rowLength ||
+        static_cast<uint64_t>(rows - 1) > (size - offset - rowLength) / std::max<std::size_t>(stride, 1)) {
+        return false; // the rows would not fit in the block
+    }
+    const auto plane = frame.GetPlane(0);
+    if (plane.GetData() == nullptr || plane.GetRows() < static_cast<int64_t>(rows) || plane.GetRowLength() < 0 ||
+        static_cast<std::size_t>(plane.GetRowLength()) < rowLength) {
+        return false;
+    }
+    const auto* stored = reinterpret_cast<const uint8_t*>(block.constData()) + offset;
+    bool allFourthZero = bitCount == 32;
+    for (uint32_t i = 0; i < rows && allFourthZero; ++i) {
+        for (std::size_t k = 3; k < rowLength; k += 4) {
+            if (stored[i * stride + k] != 0) {
+                allFourthZero = false;
+                break;
+            }
+        }
+    }
+    for (int pass = 0; pass < (allFourthZero ? 2 : 1); ++pass) {
+        const bool opaque = pass == 1;
+        bool same = true;
+        for (uint32_t i = 0; i < rows && same; ++i) {
+            const int32_t row = static_cast<int32_t>(bottomUp ? rows - 1 - i : i);
+            const uint8_t* got = plane.GetOffsetPtr(0, row);
+            const uint8_t* want = stored + i * stride;
+            for (std::size_t k = 0; k < rowLength; ++k) {
+                const uint8_t expected = (opaque && k % 4 == 3) ? 0xFF : want[k];
+                if (got[k] != expected) {
+                    same = false;
+                    break;
+                }
+            }
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first `count` palette entries of the frame are the stored ones, made
+// opaque when every stored reserved byte is zero.
+bool PaletteMatches(IDataVideo& frame, const QByteArray& block, std::size_t offset, uint32_t count)
+{
+    if (frame.GetPlaneCount() < 2) {
+        return false;
+    }
+    const auto palette = frame.GetPlane(1);
+    if (palette.GetData() == nullptr) {
+        return false;
+    }
+    const auto* stored = reinterpret_cast<const uint8_t*>(block.constData()) + offset;
+    bool anyReserved = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        anyReserved = anyReserved || stored[i * 4 + 3] != 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t expected = (k == 3 && !anyReserved) ? 0xFF : stored[i * 4 + k];
+            if (palette.GetData()[i * 4 + k] != expected) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string Describe(const char* format, const std::string& why)
+{
+    return std::string(format) + ": " + why;
+}
+
+} // namespace
+
+std::string DescribeFrameMismatch(IDataVideo& frame, const QByteArray& block, std::size_t size)
+{
+    if (size < 40) {
+        return "the block is shorter than a header";
+    }
+    const uint32_t headerSize = U32At(block, 0);
+    if (headerSize < 40 || headerSize > size) {
+        return "the header's size does not fit the block";
+    }
+    const auto width = static_cast<int32_t>(U32At(block, 4));
+    const auto height = static_cast<int32_t>(U32At(block, 8));
+    const uint16_t bitCount = static_cast<uint16_t>(U32At(block, 14) & 0xFFFF);
+    const uint32_t compression = U32At(block, 16);
+    const uint32_t coloursUsed = U32At(block, 32);
+    if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min()) {
+        return "the header names no picture";
+    }
+    const uint32_t rows = height < 0 ? static_cast<uint32_t>(-height) : static_cast<uint32_t>(height);
+
+    const Vexaro::Conf::FrameInfo info = frame.GetFrameInfo();
+    if (info.width != width || info.height != static_cast<int32_t>(rows) || info.aspectNum != 1 ||
+        info.aspectDen != 1) {
+        return "frame " + std::to_string(info.width) + "x" + std::to_string(info.height) + " for a header of " +
+               std::to_string(width) + "x" + std::to_string(height);
+    }
+    const PixFmt named = NamedPixelFormat(block, size, bitCount, compression);
+    if (named == Vexaro::PIX_FMT_NONE || frame.GetPixFmt() != named) {
+        return "pixel format " + std::to_string(frame.GetPixFmt()) + " for a header naming " + std::to_string(named);
+    }
+
+    const std::size_t rowLength = static_cast<std::size_t>(bitCount / 8) * static_cast<uint32_t>(width);
+    const std::size_t stride = (rowLength + 3) & ~std::size_t{3};
+    const bool bottomUp = height > 0;
+    std::vector<std::size_t> offsets;
+    if (bitCount == 8) {
+        const uint32_t entries = coloursUsed == 0 ? 256 : coloursUsed;
+        if (entries > 256 || headerSize + std::size_t{entries} * 4 > size) {
+            return "a frame for a palette the block cannot hold";
+        }
+        if (!PaletteMatches(frame, block, headerSize, entries)) {
+            return "the palette differs from the stored one";
+        }
+        offsets.push_back(headerSize + std::size_t{entries} * 4);
+    } else {
+        offsets.push_back(headerSize);
+        if (compression == 3) {
+            offsets.push_back(headerSize + 12);
+        }
+    }
+    for (const std::size_t offset : offsets) {
+        if (RowsMatch(frame, block, size, offset, rowLength, stride, rows, bottomUp, bitCount)) {
+            return std::string();
+        }
+    }
+    return "the frame's pixels are not the block's rows";
+}
+
+DibInput DecodeDibInput(const uint8_t* data, std::size_t size)
+{
+    ByteReader reader(data, size);
+    DibInput input;
+    const uint8_t offers = reader.Byte();
+    input.v5 = static_cast<DibOffer>(offers & 3);
+    input.dib = static_cast<DibOffer>((offers >> 2) & 3);
+    input.fault = static_cast<DibFault>(((offers >> 6) & 3) % 3);
+    const uint8_t busy = reader.Byte();
+    input.busyAttempts = busy & 7;
+    input.faultCall = static_cast<uint8_t>((busy >> 3) % FaultCallCount);
+    if (offers & 0x10) {
+        input.v5Shortfall = reader.U16();
+    }
+    if (offers & 0x20) {
+        input.dibShortfall = reader.U16();
+    }
+    input.v5Block = reader.Bytes(0xFFFF);
+    input.dibBlock = reader.Rest();
+    return input;
+}
+
+QByteArray EncodeDibInput(const DibInput& input)
+{
+    ByteWriter writer;
+    const uint8_t offers = static_cast<uint8_t>(static_cast<uint8_t>(input.v5) | static_cast<uint8_t>(input.dib) << 2 |
+                                                (input.v5Shortfall ? 0x10 : 0) | (input.dibShortfall ? 0x20 : 0) |
+                                                static_cast<uint8_t>(input.fault) << 6);
+    writer.Byte(offers).Byte(static_cast<uint8_t>((input.busyAttempts & 7) | (input.faultCall % FaultCallCount) << 3));
+    if (input.v5Shortfall) {
+        writer.U16(input.v5Shortfall);
+    }
+    if (input.dibShortfall) {
+        writer.U16(input.dibShortfall);
+    }
+    return writer.Bytes(input.v5Block).Raw(input.dibBlock).Data();
+}
+
+std::string CheckDibReading(const uint8_t* data, std::size_t size)
+{
+    return CheckDibReading(DecodeDibInput(data, size));
+}
+
+std::string CheckDibReading(const DibInput& input)
+{
+    PhotoUtilTest::ScopedFakeNativeClipboard fake;
+    Offer(fake, Native::CF_DIBV5_FORMAT, input.v5, input.v5Block, input.v5Shortfall);
+    Offer(fake, Native::CF_DIB_FORMAT, input.dib, input.dibBlock, input.dibShortfall);
+    const bool opens = input.busyAttempts < OpenAttempts;
+
+    fake.SetBusyFor(input.busyAttempts);
+    const bool has = Vexaro::PhotoUtil::HasNativeBitmap();
+    std::string failure = ClipboardLeftClean(fake, "HasNativeBitmap");
+    if (!failure.empty()) {
+        return failure;
+    }
+    const bool expectHas = opens && (HoldsData(input.v5) || HoldsData(input.dib));
+    if (has != expectHas) {
+        return std::string("HasNativeBitmap answered ") + (has ? "true" : "false");
+    }
+
+    fake.ClearCalls();
+    fake.SetBusyFor(input.busyAttempts);
+    const char* faultCall = FaultCalls[input.faultCall % FaultCallCount];
+    if (input.fault == DibFault::RuntimeError) {
+        fake.ThrowOnNext(faultCall, std::make_exception_ptr(std::runtime_error("simulated platform failure")));
+    } else if (input.fault == DibFault::LogicError) {
+        fake.ThrowOnNext(faultCall, std::make_exception_ptr(std::logic_error("simulated platform fault")));
+    }
+    boost::intrusive_ptr<IDataVideo> frame;
+    bool passedOn = false;
+    try {
+        frame = Vexaro::PhotoUtil::ReadNativeBitmap();
+    } catch (const std::logic_error&) {
+        passedOn = true;
+    }
+    failure = ClipboardLeftClean(fake, "ReadNativeBitmap");
+    if (!failure.empty()) {
+        return failure;
+    }
+    const bool raised = input.fault != DibFault::None && fake.CountCalls(faultCall) > 0;
+    if (input.fault == DibFault::LogicError && raised && !passedOn) {
+        return std::string("a logic_error from ") + faultCall + " did not reach the caller";
+    }
+    if (passedOn && !(input.fault == DibFault::LogicError && raised)) {
+        return "ReadNativeBitmap threw a logic_error nobody raised";
+    }
+    if (!frame) {
+        return std::string();
+    }
+    if (input.fault == DibFault::RuntimeError && raised) {
+        return std::string("a frame although ") + faultCall + " failed";
+    }
+    if (!expectHas) {
+        return "a frame from a clipboard that offers no bitmap";
+    }
+
+    // The frame must be what one of the blocks that could be read names.
+    std::string why = "no block could be read";
+    if (input.v5 == DibOffer::Block) {
+        const std::size_t size = input.v5Block.size() - std::min<std::size_t>(input.v5Shortfall, input.v5Block.size());
+        why = DescribeFrameMismatch(*frame, input.v5Block, size);
+        if (why.empty()) {
+            return std::string();
+        }
+        why = Describe("CF_DIBV5", why);
+    }
+    if (input.dib == DibOffer::Block) {
+        const std::size_t size =
+            input.dibBlock.size() - std::min<std::size_t>(input.dibShortfall, input.dibBlock.size());
+        const std::string dibWhy = DescribeFrameMismatch(*frame, input.dibBlock, size);
+        if (dibWhy.empty()) {
+            return std::string();
+        }
+        why += "; " + Describe("CF_DIB", dibWhy);
+    }
+    return "the frame matches no offered block: " + why;
+}
+
+} // namespace PhotoUtilFuzz

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <framework/DataVideo.h>
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace PhotoUtilFuzz {
+
+// What the simulated Windows clipboard holds for one bitmap format.
+enum class DibOffer : uint8_t
+{
+    Absent = 0,
+    Block = 1,       // the block, allocated to its exact size
+    WithoutData = 2, // announced, but no handle
+    LockFails = 3,   // a handle whose lock yields no address
+};
+
+// A failure of the platform during the read.
+enum class DibFault : uint8_t
+{
+    None = 0,
+    RuntimeError = 1, // the layer's own kind: caught and logged, an empty frame
+    LogicError = 2,   // any other kind: passes to the caller, the clipboard closed
+};
+
+// One fuzz input of the DIB reading, decoded.
+struct DibInput
+{
+    DibOffer v5 = DibOffer::Absent;
+    DibOffer dib = DibOffer::Absent;
+    // GlobalSize of the block reports this many bytes fewer than it holds.
+    uint16_t v5Shortfall = 0;
+    uint16_t dibShortfall = 0;
+    // How many attempts to open the clipboard fail before it is free.
+    uint8_t busyAttempts = 0;
+    DibFault fault = DibFault::None;
+    uint8_t faultCall = 0; // index into the calls of the seam that can fail
+    QByteArray v5Block;
+    QByteArray dibBlock;
+};
+
+DibInput DecodeDibInput(const uint8_t* data, std::size_t size);
+QByteArray EncodeDibInput(const DibInput& input);
+
+// Offers the input through the simulated clipboard, asks HasNativeBitmap and
+// ReadNativeBitmap, and judges the outcome: the clipboard closed and every block
+// unlocked after each call, no misuse of the platform, the layer's own error
+// caught and any other passed on, and a returned frame holding exactly what one
+// offered block's header names (size, pixel format, palette, every pixel byte).
+// Empty when all held; otherwise what went wrong.
+std::string CheckDibReading(const uint8_t* data, std::size_t size);
+std::string CheckDibReading(const DibInput& input);
+
+// Empty when the frame is what the block's header names (size, pixel format) and
+// holds the block's palette and rows where the header puts them; otherwise why
+// not. `size` is what GlobalSize reported for the block.
+std::string DescribeFrameMismatch(Vexaro::Proc::IDataVideo& frame, const QByteArray& block, std::size_t size);
+
+std::vector<QByteArray> DibReadingSeeds();
+
+// A device-independent bitmap block written field by field, for seeds and tests.
+struct DibBlockSpec
+{
+    uint32_t headerSize = 40;
+    int32_t width = 1;
+    int32_t height = 1;
+    uint16_t bitCount = 24;
+    uint32_t compression = 0;
+    uint32_t coloursUsed = 0;
+    uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha: in the header when it reaches them
+    bool masksAfterHeader = false;    // the three colour masks repeated right after the header
+    uint32_t paletteEntries = 0;
+    uint8_t paletteReserved = 0;
+    uint8_t fourthByte = 0x80;    // of every 32-bit pixel
+    int32_t droppedTailBytes = 0; // cut from the end of the block
+};
+QByteArray MakeDibBlock(const DibBlockSpec& spec);
+
+} // namespace PhotoUtilFuzz

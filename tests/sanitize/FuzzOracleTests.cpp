@@ -1,0 +1,159 @@
+// The fuzz checks must be able to fail: frames that differ from their block in
+// one way each are told apart from the frame the block really names.
+#include "dib/DibReadingCheck.h"
+
+#include <framework/CoreManager.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using PhotoUtilFuzz::DibBlockSpec;
+using Vexaro::PixFmt;
+using Vexaro::Proc::IDataVideo;
+
+// A frame filled from the block as the header says: rows flipped for a positive
+// height, the palette made opaque when its reserved bytes are all zero.
+boost::intrusive_ptr<IDataVideo> FrameFor(const DibBlockSpec& spec, const QByteArray& block, PixFmt format)
+{
+    const int32_t rows = spec.height < 0 ? -spec.height : spec.height;
+    auto frame = Vexaro::Core::CoreManager::Instance().GetDataVideoFFFactory()->CreateFrame(
+        format, Vexaro::Conf::FrameInfo{spec.width, rows, 1, 1});
+    const std::size_t rowLength = static_cast<std::size_t>(spec.bitCount / 8) * spec.width;
+    const std::size_t stride = (rowLength + 3) & ~std::size_t{3};
+    std::size_t offset = spec.headerSize + (spec.masksAfterHeader ? 12 : 0);
+    if (spec.bitCount == 8) {
+        auto palette = frame->GetPlane(1);
+        std::memcpy(palette.GetData(), block.constData() + offset, spec.paletteEntries * 4);
+        if (spec.paletteReserved == 0) {
+            for (uint32_t i = 0; i < spec.paletteEntries; ++i) {
+                palette.GetData()[i * 4 + 3] = 0xFF;
+            }
+        }
+        offset += spec.paletteEntries * 4;
+    }
+    auto pixels = frame->GetPlane(0);
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t row = spec.height > 0 ? rows - 1 - i : i;
+        std::memcpy(pixels.GetOffsetPtr(0, row), block.constData() + offset + i * stride, rowLength);
+    }
+    return frame;
+}
+
+DibBlockSpec Bgr24()
+{
+    DibBlockSpec spec;
+    spec.width = 3;
+    spec.height = 2;
+    return spec;
+}
+
+DibBlockSpec Pal8()
+{
+    DibBlockSpec spec;
+    spec.width = 5;
+    spec.height = -3;
+    spec.bitCount = 8;
+    spec.coloursUsed = 4;
+    spec.paletteEntries = 4;
+    return spec;
+}
+
+DibBlockSpec Rgba32()
+{
+    DibBlockSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.bitCount = 32;
+    spec.compression = 3;
+    spec.masks[0] = 0x000000FF;
+    spec.masks[1] = 0x0000FF00;
+    spec.masks[2] = 0x00FF0000;
+    spec.masksAfterHeader = true;
+    return spec;
+}
+
+struct Case
+{
+    const char* name;
+    DibBlockSpec spec;
+    PixFmt format;
+    // Changes the frame, or the block; nothing for the frame that is right.
+    std::function<void(IDataVideo&)> spoil;
+    std::function<void(DibBlockSpec&)> lie;
+    bool matches;
+};
+
+void SwapFirstRows(IDataVideo& frame)
+{
+    auto pixels = frame.GetPlane(0);
+    const int32_t length = pixels.GetRowLength();
+    std::vector<uint8_t> first(pixels.GetOffsetPtr(0, 0), pixels.GetOffsetPtr(0, 0) + length);
+    std::memcpy(pixels.GetOffsetPtr(0, 0), pixels.GetOffsetPtr(0, 1), length);
+    std::memcpy(pixels.GetOffsetPtr(0, 1), first.data(), length);
+}
+
+const Case Cases[] = {
+    {"Bgr24AsNamed", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr, nullptr, true},
+    {"Pal8AsNamed", Pal8(), Vexaro::PIX_FMT_PAL8, nullptr, nullptr, true},
+    {"Rgba32AsNamed", Rgba32(), Vexaro::PIX_FMT_RGBA, nullptr, nullptr, true},
+    {"RowsInStoredOrder", Bgr24(), Vexaro::PIX_FMT_BGR24, SwapFirstRows, nullptr, false},
+    {"OnePixelByteChanged", Bgr24(), Vexaro::PIX_FMT_BGR24,
+     [](IDataVideo& frame) { frame.GetPlane(0).GetOffsetPtr(0, 1)[4] ^= 1; }, nullptr, false},
+    {"RedAndBlueSwapped", Bgr24(), Vexaro::PIX_FMT_RGB24, nullptr, nullptr, false},
+    {"BlueFirstForARedFirstMask", Rgba32(), Vexaro::PIX_FMT_BGRA, nullptr, nullptr, false},
+    {"PaletteEntryChanged", Pal8(), Vexaro::PIX_FMT_PAL8,
+     [](IDataVideo& frame) { frame.GetPlane(1).GetData()[5] ^= 0x10; }, nullptr, false},
+    {"PaletteLeftTransparent", Pal8(), Vexaro::PIX_FMT_PAL8,
+     [](IDataVideo& frame) { frame.GetPlane(1).GetData()[3] = 0; }, nullptr, false},
+    {"HeaderNamesAnotherWidth", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr, [](DibBlockSpec& spec) { spec.width = 2; },
+     false},
+    {"HeaderNamesAnotherHeight", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr, [](DibBlockSpec& spec) { spec.height = 1; },
+     false},
+};
+
+class FrameMismatchTest : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(FrameMismatchTest, TellsTheNamedFrameFromAnyOther)
+{
+    const Case& test = GetParam();
+    const QByteArray block = PhotoUtilFuzz::MakeDibBlock(test.spec);
+    auto frame = FrameFor(test.spec, block, test.format);
+    ASSERT_TRUE(frame);
+    if (test.spoil) {
+        test.spoil(*frame);
+    }
+    QByteArray judged = block;
+    if (test.lie) {
+        DibBlockSpec other = test.spec;
+        test.lie(other);
+        judged = PhotoUtilFuzz::MakeDibBlock(other);
+    }
+    const std::string why = PhotoUtilFuzz::DescribeFrameMismatch(*frame, judged, judged.size());
+    if (test.matches) {
+        EXPECT_EQ(why, "");
+    } else {
+        EXPECT_NE(why, "");
+    }
+}
+
+// The rows must lie inside what GlobalSize reports, not only inside the memory;
+// the last row's padding (3 bytes for 3 pixels of 3 bytes) need not.
+TEST(FrameMismatchTest, RowsBeyondTheReportedSizeDoNotCount)
+{
+    const DibBlockSpec spec = Bgr24();
+    const QByteArray block = PhotoUtilFuzz::MakeDibBlock(spec);
+    auto frame = FrameFor(spec, block, Vexaro::PIX_FMT_BGR24);
+    EXPECT_EQ(PhotoUtilFuzz::DescribeFrameMismatch(*frame, block, block.size() - 3), "");
+    EXPECT_NE(PhotoUtilFuzz::DescribeFrameMismatch(*frame, block, block.size() - 4), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, FrameMismatchTest, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
