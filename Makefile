@@ -2,17 +2,22 @@
 #   make demo   installs what is missing, builds, and runs the demo tour
 #   make test   installs what is missing, builds, and runs every test
 #   make bench  installs what is missing, builds the benchmarks in release mode, runs them, prints the tables
+#   make fuzz-long MINUTES=30   a longer fuzzing campaign, shared out among the fuzz targets
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+MINUTES ?= 30
 
-.PHONY: deps configure build demo test bench clean
+.PHONY: deps configure build demo test bench fuzz-long clean
+
+# The tests and the campaign need the sanitizer tree (clang, ASan, UBSan, libFuzzer).
+test fuzz-long: SANITIZE_FLAGS = -DPHOTOUTIL_SANITIZE=ON
 
 deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZE_FLAGS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,6 +32,9 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPHOTOUTIL_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS) --target photoutil_bench photoutil_peak_memory
 	bash scripts/bench.sh build-bench
+
+fuzz-long: build
+	bash fuzz/campaign.sh $(BUILD) $(MINUTES) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
