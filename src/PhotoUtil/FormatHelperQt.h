@@ -34,8 +34,8 @@ public:
     static QString GetSupportsTransparencyFormats();
 
     /// "Image NAME (*.e1 *.e2)" for one format.
-    static QString GetExtFilterForFormatName(const std::string& formatName, const std::string& separator,
-                                             bool append, const std::string& prefix);
+    static QString GetExtFilterForFormatName(const std::string& formatName, const std::string& separator, bool append,
+                                             const std::string& prefix);
     /// The entry of the format owning the extension (JPEG when none, or when saving a read-only one).
     static QString GetExtFilterForExtension(const std::string& extension, bool forSaving);
     static QString GetExtFilterForOpenImagesDialog();
@@ -49,7 +49,8 @@ public:
 
     static FormatSettingsList GetSaveOptionsDefault(const std::string& formatName, const FormatSettingsList& current);
     static FormatSettingsList SetSaveSettings(const std::string& extension, const FormatSettingsList& current);
-    static void SetFormatSettingForFormat(FormatSettingsList& list, const boost::intrusive_ptr<IFormatSettings>& settings,
+    static void SetFormatSettingForFormat(FormatSettingsList& list,
+                                          const boost::intrusive_ptr<IFormatSettings>& settings,
                                           const std::string& formatName);
     static FormatSettingsList FilterSaveOptions(const std::string& codecId, const FormatSettingsList& list);
 };

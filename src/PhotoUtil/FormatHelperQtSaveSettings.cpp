@@ -13,14 +13,8 @@ namespace Vexaro::PhotoUtil {
 namespace {
 
 // The first object of the list whose identifier equals id, byte for byte.
-FormatSettingsList::const_iterator FindFirst(const FormatSettingsList& list, const std::string& id)
-{
-    return std::find_if(list.begin(), list.end(), [&](const boost::intrusive_ptr<IFormatSettings>& settings) {
-        return settings && settings->GetSettingsId() == id;
-    });
-}
-
-FormatSettingsList::iterator FindFirst(FormatSettingsList& list, const std::string& id)
+// A template so that the in-place merge gets a mutable iterator.
+template <class List> auto FindFirst(List& list, const std::string& id)
 {
     return std::find_if(list.begin(), list.end(), [&](const boost::intrusive_ptr<IFormatSettings>& settings) {
         return settings && settings->GetSettingsId() == id;

@@ -4,8 +4,8 @@ namespace PhotoUtilTest {
 
 std::ostream& operator<<(std::ostream& out, const LogRecord& record)
 {
-    return out << "{" << record.source << ":" << record.line << " severity " << record.severity << " \""
-               << record.text << "\"}";
+    return out << "{" << record.source << ":" << record.line << " severity " << record.severity << " \"" << record.text
+               << "\"}";
 }
 
 LogCapture::LogCapture()
@@ -18,8 +18,8 @@ LogCapture::~LogCapture()
     google::RemoveLogSink(this);
 }
 
-void LogCapture::send(google::LogSeverity severity, const char* fullFilename, const char* /*baseFilename*/,
-                      int line, const google::LogMessageTime& /*time*/, const char* message, size_t messageLength)
+void LogCapture::send(google::LogSeverity severity, const char* fullFilename, const char* /*baseFilename*/, int line,
+                      const google::LogMessageTime& /*time*/, const char* message, size_t messageLength)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.push_back({fullFilename, line, severity, std::string(message, messageLength)});

@@ -9,8 +9,7 @@ namespace Vexaro::Lite {
 // Implements the reference count of a framework interface:
 //   class Frame : public Lite::RefCounted<Proc::IDataVideo> { ... };
 // The object deletes itself when the last intrusive_ptr lets go.
-template <class... Interfaces>
-class RefCounted : public Interfaces...
+template <class... Interfaces> class RefCounted : public Interfaces...
 {
 public:
     void AddRef() const override { m_count.fetch_add(1, std::memory_order_relaxed); }

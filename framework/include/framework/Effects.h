@@ -74,9 +74,9 @@ class IEffectFactory : public virtual IRefCountable
 {
 public:
     // May return an empty pointer when no such effect exists.
-    virtual boost::intrusive_ptr<IOneInputEffectVideo> CreateEffect(
-        const std::string& classId, const std::string& implementation,
-        const boost::intrusive_ptr<IRefCountable>& owner) const = 0;
+    virtual boost::intrusive_ptr<IOneInputEffectVideo>
+    CreateEffect(const std::string& classId, const std::string& implementation,
+                 const boost::intrusive_ptr<IRefCountable>& owner) const = 0;
 };
 
 } // namespace Vexaro::Proc

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <boost/exception/exception.hpp>
 #include <boost/exception/error_info.hpp>
+#include <boost/exception/exception.hpp>
 #include <exception>
 #include <string>
 

@@ -26,11 +26,11 @@ class FormatHelper
 public:
     struct FormatRecord
     {
-        std::string codecId;                          // codec text id, or Conf::IFormatCodec::CODEC_ID_NONE
-        std::vector<std::string> extensions;          // without the dot, in filter order
+        std::string codecId;                 // codec text id, or Conf::IFormatCodec::CODEC_ID_NONE
+        std::vector<std::string> extensions; // without the dot, in filter order
         bool supportsTransparency = false;
         std::vector<FormatSettingsEntry> defaultSettings;
-        bool readOnly = false;                        // never offered for saving
+        bool readOnly = false; // never offered for saving
     };
 
     using FormatMap = std::map<std::string, FormatRecord>;

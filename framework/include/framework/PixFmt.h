@@ -9,11 +9,11 @@ namespace Vexaro {
 enum PixFmt : int32_t
 {
     PIX_FMT_NONE = -1,
-    PIX_FMT_RGB24 = 2,  // R, G, B
-    PIX_FMT_BGR24 = 3,  // B, G, R
-    PIX_FMT_PAL8 = 11,  // one index per pixel, 256-entry palette in plane 1
-    PIX_FMT_RGBA = 28,  // R, G, B, A
-    PIX_FMT_BGRA = 30,  // B, G, R, A
+    PIX_FMT_RGB24 = 2, // R, G, B
+    PIX_FMT_BGR24 = 3, // B, G, R
+    PIX_FMT_PAL8 = 11, // one index per pixel, 256-entry palette in plane 1
+    PIX_FMT_RGBA = 28, // R, G, B, A
+    PIX_FMT_BGRA = 30, // B, G, R, A
 };
 
 } // namespace Vexaro

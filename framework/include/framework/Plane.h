@@ -8,8 +8,7 @@ namespace Details {
 
 // A view of one plane of pixel memory: ReadOnly 0 is writable, 1 read-only.
 // The stride is signed so that a bottom-up picture can be viewed top-down.
-template <int ReadOnly>
-class PlaneTemplate
+template <int ReadOnly> class PlaneTemplate
 {
 public:
     using Pointer = std::conditional_t<ReadOnly != 0, const uint8_t*, uint8_t*>;
@@ -18,8 +17,7 @@ public:
 
     // elementCount: bytes of one element, 0 when unspecified;
     // ownsMemory: whether the view keeps the memory alive (never for a plain view).
-    PlaneTemplate(Pointer data, int64_t stride, int32_t rowLength, int32_t rows, int32_t elementCount,
-                  bool ownsMemory)
+    PlaneTemplate(Pointer data, int64_t stride, int32_t rowLength, int32_t rows, int32_t elementCount, bool ownsMemory)
         : m_data(data), m_stride(stride), m_rowLength(rowLength), m_rows(rows), m_elementCount(elementCount),
           m_ownsMemory(ownsMemory)
     {
