@@ -1,0 +1,172 @@
+#include "DibBlock.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace PhotoUtilWine {
+
+namespace {
+
+constexpr uint32_t Rgb = 0;
+constexpr uint32_t BitFields = 3;
+
+void Put16(std::vector<uint8_t>& block, std::size_t offset, uint16_t value)
+{
+    block[offset] = static_cast<uint8_t>(value);
+    block[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(std::vector<uint8_t>& block, std::size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        block[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+// Bytes that differ from pixel to pixel, row to row and channel to channel, so
+// a shifted, swapped or mirrored copy never matches.
+uint8_t PatternByte(int32_t x, int32_t y, int channel)
+{
+    return static_cast<uint8_t>(x * 37 + y * 101 + channel * 59 + 11);
+}
+
+// Every third pixel transparent, the others partly or fully opaque.
+uint8_t PatternAlpha(int32_t x, int32_t y)
+{
+    return (x + y) % 3 == 0 ? 0 : static_cast<uint8_t>(0x40 + x * 29 + y * 7);
+}
+
+int ParseInt(const std::string& word, bool& ok)
+{
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    ok = ok && !word.empty() && *end == '\0';
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+uint32_t HeaderSize(const DibSpec& spec)
+{
+    return spec.format == 17 ? 124 : 40;
+}
+
+int32_t Rows(const DibSpec& spec)
+{
+    return spec.height < 0 ? -spec.height : spec.height;
+}
+
+std::size_t RowLength(const DibSpec& spec)
+{
+    return static_cast<std::size_t>(spec.bitCount / 8) * static_cast<std::size_t>(spec.width);
+}
+
+std::size_t StoredStride(const DibSpec& spec)
+{
+    return (RowLength(spec) + 3) & ~static_cast<std::size_t>(3);
+}
+
+std::vector<uint8_t> PictureRow(const DibSpec& spec, int32_t row)
+{
+    std::vector<uint8_t> bytes(RowLength(spec));
+    const int bytesPerPixel = spec.bitCount / 8;
+    for (int32_t x = 0; x < spec.width; ++x) {
+        uint8_t* pixel = bytes.data() + static_cast<std::size_t>(x) * bytesPerPixel;
+        switch (spec.bitCount) {
+        case 8:
+            pixel[0] = static_cast<uint8_t>((x + 3 * row) % PaletteEntries);
+            break;
+        case 32:
+            pixel[3] = spec.alpha == AlphaBytes::Zero ? 0 : PatternAlpha(x, row);
+            [[fallthrough]];
+        default:
+            for (int channel = 0; channel < bytesPerPixel && channel < 3; ++channel) {
+                pixel[channel] = PatternByte(x, row, channel);
+            }
+        }
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> Palette()
+{
+    std::vector<uint8_t> entries(PaletteEntries * 4);
+    for (uint32_t i = 0; i < PaletteEntries; ++i) {
+        entries[i * 4] = static_cast<uint8_t>(i * 15);
+        entries[i * 4 + 1] = static_cast<uint8_t>(255 - i * 7);
+        entries[i * 4 + 2] = static_cast<uint8_t>(i * 3 + 1);
+        entries[i * 4 + 3] = 0;
+    }
+    return entries;
+}
+
+std::vector<uint8_t> BuildDibBlock(const DibSpec& spec)
+{
+    const uint32_t headerSize = HeaderSize(spec);
+    const bool bitFields = spec.compression == BitFields;
+    const std::size_t masksAfterHeader = bitFields && headerSize == 40 ? 12 : 0;
+    const std::vector<uint8_t> palette = spec.bitCount == 8 ? Palette() : std::vector<uint8_t>();
+    const std::size_t rowsOffset = headerSize + masksAfterHeader + palette.size();
+    std::vector<uint8_t> block(rowsOffset + StoredStride(spec) * static_cast<std::size_t>(Rows(spec)), 0);
+
+    Put32(block, 0, headerSize);
+    Put32(block, 4, static_cast<uint32_t>(spec.width));
+    Put32(block, 8, static_cast<uint32_t>(spec.height));
+    Put16(block, 12, 1); // planes
+    Put16(block, 14, spec.bitCount);
+    Put32(block, 16, spec.compression);
+    Put32(block, 20, static_cast<uint32_t>(block.size() - rowsOffset)); // image size
+    Put32(block, 32, spec.bitCount == 8 ? PaletteEntries : 0);          // colours used
+
+    // Blue first in memory: red in the third byte, as every true-colour DIB.
+    const uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;
+    if (headerSize == 124) {
+        Put32(block, 40, bitFields ? red : 0);
+        Put32(block, 44, bitFields ? green : 0);
+        Put32(block, 48, bitFields ? blue : 0);
+        Put32(block, 52, bitFields && spec.bitCount == 32 && spec.alpha == AlphaBytes::Pattern ? 0xFF000000 : 0);
+        Put32(block, 56, 0x73524742); // LCS_sRGB
+        Put32(block, 108, 4);         // LCS_GM_IMAGES
+    } else if (bitFields) {
+        Put32(block, 40, red);
+        Put32(block, 44, green);
+        Put32(block, 48, blue);
+    }
+    if (!palette.empty()) {
+        std::memcpy(block.data() + headerSize, palette.data(), palette.size());
+    }
+
+    const int32_t rows = Rows(spec);
+    for (int32_t stored = 0; stored < rows; ++stored) {
+        const int32_t row = spec.height > 0 ? rows - 1 - stored : stored;
+        const std::vector<uint8_t> bytes = PictureRow(spec, row);
+        std::memcpy(block.data() + rowsOffset + StoredStride(spec) * static_cast<std::size_t>(stored), bytes.data(),
+                    bytes.size());
+    }
+    return block;
+}
+
+std::vector<std::string> HelperArguments(const DibSpec& spec)
+{
+    return {std::to_string(spec.format),      std::to_string(spec.bitCount),
+            std::to_string(spec.compression), std::to_string(spec.width),
+            std::to_string(spec.height),      spec.alpha == AlphaBytes::Zero ? "zero" : "pattern"};
+}
+
+bool ParseHelperArguments(const std::vector<std::string>& words, DibSpec& spec)
+{
+    if (words.size() != 6 || (words[5] != "zero" && words[5] != "pattern")) {
+        return false;
+    }
+    bool ok = true;
+    spec.format = static_cast<uint32_t>(ParseInt(words[0], ok));
+    spec.bitCount = static_cast<uint16_t>(ParseInt(words[1], ok));
+    spec.compression = static_cast<uint32_t>(ParseInt(words[2], ok));
+    spec.width = ParseInt(words[3], ok);
+    spec.height = ParseInt(words[4], ok);
+    spec.alpha = words[5] == "zero" ? AlphaBytes::Zero : AlphaBytes::Pattern;
+    return ok && (spec.format == 8 || spec.format == 17) && spec.bitCount % 8 == 0 && spec.bitCount != 0 &&
+           spec.width > 0 && spec.height != 0 && (spec.compression == Rgb || spec.compression == BitFields);
+}
+
+} // namespace PhotoUtilWine

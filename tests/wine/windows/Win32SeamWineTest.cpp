@@ -1,0 +1,60 @@
+// The Win32 implementation of the seam on its own, against the real clipboard:
+// the block another process put comes back as it was put. (Wine hands out
+// clipboard blocks as fixed memory, whose lock count stays 0, so whether the
+// block is unlocked again cannot be seen here; the layer's tests count the
+// GlobalUnlock calls instead.)
+
+#include "DibBlock.h"
+#include "HelperProcess.h"
+
+#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace PhotoUtilWine;
+namespace Native = Vexaro::PhotoUtil::Native;
+
+class Win32SeamWineTest : public ::testing::TestWithParam<DibSpec>
+{
+};
+
+TEST_P(Win32SeamWineTest, HandsOutTheBlockAsItWasPut)
+{
+    const DibSpec& spec = GetParam();
+    ASSERT_TRUE(PutDib(spec));
+    const std::vector<uint8_t> put = BuildDibBlock(spec);
+
+    Native::NativeClipboardApi& api = Native::DefaultNativeClipboardApi();
+    ASSERT_TRUE(api.OpenClipboard(nullptr));
+    EXPECT_TRUE(api.IsClipboardFormatAvailable(spec.format));
+    const Native::Handle handle = api.GetClipboardData(spec.format);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GE(api.GlobalSize(handle), put.size());
+    const auto* block = static_cast<const uint8_t*>(api.GlobalLock(handle));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::memcmp(block, put.data(), put.size()), 0);
+    api.GlobalUnlock(handle);
+    api.CloseClipboard();
+    EXPECT_EQ(RunHelper({"try-open"}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Puts, Win32SeamWineTest,
+                         ::testing::Values(DibSpec{Native::CF_DIB_FORMAT, 24, 0, 5, 3, AlphaBytes::Pattern},
+                                           DibSpec{Native::CF_DIBV5_FORMAT, 32, 3, 4, -2, AlphaBytes::Pattern}));
+
+TEST(Win32SeamHeldWineTest, OpeningFailsWhileAnotherProcessHoldsTheClipboard)
+{
+    StayingHelper holder({"hold"});
+    ASSERT_TRUE(holder.Start());
+    EXPECT_FALSE(Native::DefaultNativeClipboardApi().OpenClipboard(nullptr));
+    EXPECT_EQ(holder.Release(), 0);
+    ASSERT_TRUE(Native::DefaultNativeClipboardApi().OpenClipboard(nullptr));
+    Native::DefaultNativeClipboardApi().CloseClipboard();
+}
+
+} // namespace
