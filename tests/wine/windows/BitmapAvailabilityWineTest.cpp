@@ -33,10 +33,10 @@ struct AvailabilityCase
     bool bitmap;                  // what the availability test must answer
 };
 
-std::vector<std::string> PutDibWords(const DibSpec& spec)
+std::vector<std::string> PutDibWords(const DibPicture& picture)
 {
     std::vector<std::string> words = {"put-dib"};
-    for (const std::string& word : HelperArguments(spec)) {
+    for (const std::string& word : HelperArguments(picture)) {
         words.push_back(word);
     }
     return words;
@@ -69,6 +69,8 @@ TEST_P(BitmapAvailabilityWineTest, AllThreeBitmapFormatsOfferedWithBlocksCoverin
     if (param.bitmap) {
         // CF_DIBV5 is there whichever format was put, so CF_DIB is never asked.
         EXPECT_EQ(api.Trace(), "OpenClipboard=1 IsClipboardFormatAvailable(17)=1 GetClipboardData(17)=handle");
+    } else {
+        EXPECT_EQ(api.Trace(), "OpenClipboard=1 IsClipboardFormatAvailable(17)=0 IsClipboardFormatAvailable(8)=0");
     }
 
     Native::NativeClipboardApi& win32 = Native::DefaultNativeClipboardApi();
@@ -88,12 +90,12 @@ TEST_P(BitmapAvailabilityWineTest, AllThreeBitmapFormatsOfferedWithBlocksCoverin
 INSTANTIATE_TEST_SUITE_P(Puts, BitmapAvailabilityWineTest, ::testing::ValuesIn(AvailabilityCases),
                          [](const ::testing::TestParamInfo<AvailabilityCase>& info) { return info.param.name; });
 
-const DibSpec DelayedSpec = {CfDib, 24, 0, 3, 2, AlphaBytes::Pattern};
+const DibPicture DelayedPicture = {CfDib, 24, 0, 3, 2, AlphaBytes::Pattern};
 
 std::vector<std::string> DelayedWords(const char* mode)
 {
     std::vector<std::string> words = {"delayed", mode};
-    for (const std::string& word : HelperArguments(DelayedSpec)) {
+    for (const std::string& word : HelperArguments(DelayedPicture)) {
         words.push_back(word);
     }
     return words;
@@ -108,8 +110,8 @@ TEST(DelayedRenderingWineTest, TheOwnerRendersWhenAskedAndTheBitmapCounts)
     {
         const ClipboardLock lock(nullptr);
         EXPECT_TRUE(lock.IsBitmapAvailable());
-        EXPECT_TRUE(FrameShowsPicture(ReadDibFormat(CfDib), DelayedSpec));
-        EXPECT_TRUE(FrameShowsPicture(ReadDibFormat(CfDibV5), DelayedSpec));
+        EXPECT_TRUE(FrameShowsPicture(ReadDibFormat(CfDib), DelayedPicture));
+        EXPECT_TRUE(FrameShowsPicture(ReadDibFormat(CfDibV5), DelayedPicture));
     }
     EXPECT_EQ(owner.Release(), 0);
 }

@@ -25,9 +25,9 @@ uint16_t Read16(const std::vector<uint8_t>& block, std::size_t offset)
     return block.size() < offset + 2 ? 0 : static_cast<uint16_t>(block[offset] | block[offset + 1] << 8);
 }
 
-PixFmt ExpectedPixFmt(const DibSpec& spec)
+PixFmt ExpectedPixFmt(const DibPicture& picture)
 {
-    switch (spec.bitCount) {
+    switch (picture.bitCount) {
     case 8:
         return Vexaro::PIX_FMT_PAL8;
     case 24:
@@ -113,22 +113,23 @@ std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t global
     return text;
 }
 
-::testing::AssertionResult FrameShowsPicture(const boost::intrusive_ptr<IDataVideo>& frame, const DibSpec& spec)
+::testing::AssertionResult FrameShowsPicture(const boost::intrusive_ptr<IDataVideo>& frame, const DibPicture& picture)
 {
-    const int32_t rows = Rows(spec);
-    if (::testing::AssertionResult geometry = HasGeometry(frame, ExpectedPixFmt(spec), spec.width, rows); !geometry) {
+    const int32_t rows = Rows(picture);
+    if (::testing::AssertionResult geometry = HasGeometry(frame, ExpectedPixFmt(picture), picture.width, rows);
+        !geometry) {
         return geometry;
     }
     const IDataVideo& view = *frame;
     const auto pixels = view.GetPlane(0);
-    const std::size_t length = RowLength(spec);
+    const std::size_t length = RowLength(picture);
     if (static_cast<std::size_t>(pixels.GetRowLength()) < length || pixels.GetRows() < rows) {
         return ::testing::AssertionFailure()
                << "plane 0 of " << pixels.GetRows() << " rows of " << pixels.GetRowLength() << " bytes";
     }
     for (int32_t y = 0; y < rows; ++y) {
-        std::vector<uint8_t> expected = PictureRow(spec, y);
-        if (spec.bitCount == 32 && spec.alpha == AlphaBytes::Zero) {
+        std::vector<uint8_t> expected = PictureRow(picture, y);
+        if (picture.bitCount == 32 && picture.alpha == AlphaBytes::Zero) {
             for (std::size_t i = 3; i < expected.size(); i += 4) {
                 expected[i] = 255;
             }
@@ -139,7 +140,7 @@ std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t global
                                                  << Hex(expected.data(), length);
         }
     }
-    if (spec.bitCount == 8) {
+    if (picture.bitCount == 8) {
         std::vector<uint8_t> expected = Palette();
         for (std::size_t i = 3; i < expected.size(); i += 4) {
             expected[i] = 255;

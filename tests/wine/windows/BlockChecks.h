@@ -38,11 +38,11 @@ std::size_t DescribedSize(const std::vector<uint8_t>& block);
 // The header fields, the masks and the block size, for the record.
 std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t globalSize);
 
-// The frame holds the picture of the spec: its size, pixel format, every pixel
+// The frame holds the picture: its size, pixel format, every pixel
 // byte (a 32-bit picture whose fourth bytes are all zero comes back opaque), and
 // for 8 bits the palette made opaque.
 ::testing::AssertionResult FrameShowsPicture(const boost::intrusive_ptr<Vexaro::Proc::IDataVideo>& frame,
-                                             const DibSpec& spec);
+                                             const DibPicture& picture);
 
 // The frame is a BGRA picture of that size whose every pixel is the colour, opaque.
 ::testing::AssertionResult FrameIsFilled(const boost::intrusive_ptr<Vexaro::Proc::IDataVideo>& frame, int32_t width,

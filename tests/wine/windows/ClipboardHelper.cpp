@@ -31,7 +31,7 @@
 
 namespace {
 
-using PhotoUtilWine::DibSpec;
+using PhotoUtilWine::DibPicture;
 
 constexpr int ExitDone = 0;
 constexpr int ExitUsage = 1;
@@ -55,7 +55,7 @@ int Fail(const char* what)
 struct DelayedRendering
 {
     bool render = false;
-    DibSpec spec;
+    DibPicture picture;
 };
 DelayedRendering g_delayed;
 
@@ -96,14 +96,14 @@ LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         // Asked while another program holds the clipboard open: set the data
         // without opening it. With "none" nothing is set, so the request yields null.
         if (g_delayed.render && wParam == CF_DIB) {
-            SetBlock(CF_DIB, PhotoUtilWine::BuildDibBlock(g_delayed.spec));
+            SetBlock(CF_DIB, PhotoUtilWine::BuildDibBlock(g_delayed.picture));
         }
         return 0;
     case WM_RENDERALLFORMATS:
         // The window goes away; what was never rendered leaves the clipboard.
         if (g_delayed.render && OpenClipboard(window)) {
             if (GetClipboardOwner() == window) {
-                SetBlock(CF_DIB, PhotoUtilWine::BuildDibBlock(g_delayed.spec));
+                SetBlock(CF_DIB, PhotoUtilWine::BuildDibBlock(g_delayed.picture));
             }
             CloseClipboard();
         }
@@ -160,11 +160,11 @@ HANDLE OpenNamedEvent(const std::string& name)
 
 int PutDib(const std::vector<std::string>& words)
 {
-    DibSpec spec;
-    if (!PhotoUtilWine::ParseHelperArguments(words, spec)) {
+    DibPicture picture;
+    if (!PhotoUtilWine::ParseHelperArguments(words, picture)) {
         return ExitUsage;
     }
-    return Replace([&] { return SetBlock(spec.format, PhotoUtilWine::BuildDibBlock(spec)); });
+    return Replace([&] { return SetBlock(picture.format, PhotoUtilWine::BuildDibBlock(picture)); });
 }
 
 // As a screenshot tool does: a bitmap compatible with the screen, painted, and
@@ -265,8 +265,8 @@ int Delayed(const std::vector<std::string>& words)
     }
     g_delayed.render = words[2] == "render";
     if (!PhotoUtilWine::ParseHelperArguments(std::vector<std::string>(words.begin() + 3, words.end()),
-                                             g_delayed.spec) ||
-        g_delayed.spec.format != CF_DIB) {
+                                             g_delayed.picture) ||
+        g_delayed.picture.format != CF_DIB) {
         return ExitUsage;
     }
     HANDLE ready = OpenNamedEvent(words[0]);

@@ -26,14 +26,14 @@ namespace Lite = Vexaro::Lite;
 constexpr int HelperOpened = 0;
 constexpr int HelperNotOpened = 3;
 
-const DibSpec Dib24 = {Native::CF_DIB_FORMAT, 24, 0, 3, 2, AlphaBytes::Pattern};
-const DibSpec Dib16 = {Native::CF_DIB_FORMAT, 16, 0, 3, 2, AlphaBytes::Pattern};
-const DibSpec Dib8 = {Native::CF_DIB_FORMAT, 8, 0, 3, 2, AlphaBytes::Pattern};
+const DibPicture Dib24 = {Native::CF_DIB_FORMAT, 24, 0, 3, 2, AlphaBytes::Pattern};
+const DibPicture Dib16 = {Native::CF_DIB_FORMAT, 16, 0, 3, 2, AlphaBytes::Pattern};
+const DibPicture Dib8 = {Native::CF_DIB_FORMAT, 8, 0, 3, 2, AlphaBytes::Pattern};
 
-std::vector<std::string> Put(const DibSpec& spec)
+std::vector<std::string> Put(const DibPicture& picture)
 {
     std::vector<std::string> words = {"put-dib"};
-    for (const std::string& word : HelperArguments(spec)) {
+    for (const std::string& word : HelperArguments(picture)) {
         words.push_back(word);
     }
     return words;

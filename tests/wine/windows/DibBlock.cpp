@@ -46,38 +46,38 @@ int ParseInt(const std::string& word, bool& ok)
 
 } // namespace
 
-uint32_t HeaderSize(const DibSpec& spec)
+uint32_t HeaderSize(const DibPicture& picture)
 {
-    return spec.format == 17 ? 124 : 40;
+    return picture.format == 17 ? 124 : 40;
 }
 
-int32_t Rows(const DibSpec& spec)
+int32_t Rows(const DibPicture& picture)
 {
-    return spec.height < 0 ? -spec.height : spec.height;
+    return picture.height < 0 ? -picture.height : picture.height;
 }
 
-std::size_t RowLength(const DibSpec& spec)
+std::size_t RowLength(const DibPicture& picture)
 {
-    return static_cast<std::size_t>(spec.bitCount / 8) * static_cast<std::size_t>(spec.width);
+    return static_cast<std::size_t>(picture.bitCount / 8) * static_cast<std::size_t>(picture.width);
 }
 
-std::size_t StoredStride(const DibSpec& spec)
+std::size_t StoredStride(const DibPicture& picture)
 {
-    return (RowLength(spec) + 3) & ~static_cast<std::size_t>(3);
+    return (RowLength(picture) + 3) & ~static_cast<std::size_t>(3);
 }
 
-std::vector<uint8_t> PictureRow(const DibSpec& spec, int32_t row)
+std::vector<uint8_t> PictureRow(const DibPicture& picture, int32_t row)
 {
-    std::vector<uint8_t> bytes(RowLength(spec));
-    const int bytesPerPixel = spec.bitCount / 8;
-    for (int32_t x = 0; x < spec.width; ++x) {
+    std::vector<uint8_t> bytes(RowLength(picture));
+    const int bytesPerPixel = picture.bitCount / 8;
+    for (int32_t x = 0; x < picture.width; ++x) {
         uint8_t* pixel = bytes.data() + static_cast<std::size_t>(x) * bytesPerPixel;
-        switch (spec.bitCount) {
+        switch (picture.bitCount) {
         case 8:
             pixel[0] = static_cast<uint8_t>((x + 3 * row) % PaletteEntries);
             break;
         case 32:
-            pixel[3] = spec.alpha == AlphaBytes::Zero ? 0 : PatternAlpha(x, row);
+            pixel[3] = picture.alpha == AlphaBytes::Zero ? 0 : PatternAlpha(x, row);
             [[fallthrough]];
         default:
             for (int channel = 0; channel < bytesPerPixel && channel < 3; ++channel) {
@@ -100,23 +100,23 @@ std::vector<uint8_t> Palette()
     return entries;
 }
 
-std::vector<uint8_t> BuildDibBlock(const DibSpec& spec)
+std::vector<uint8_t> BuildDibBlock(const DibPicture& picture)
 {
-    const uint32_t headerSize = HeaderSize(spec);
-    const bool bitFields = spec.compression == BitFields;
+    const uint32_t headerSize = HeaderSize(picture);
+    const bool bitFields = picture.compression == BitFields;
     const std::size_t masksAfterHeader = bitFields && headerSize == 40 ? 12 : 0;
-    const std::vector<uint8_t> palette = spec.bitCount == 8 ? Palette() : std::vector<uint8_t>();
+    const std::vector<uint8_t> palette = picture.bitCount == 8 ? Palette() : std::vector<uint8_t>();
     const std::size_t rowsOffset = headerSize + masksAfterHeader + palette.size();
-    std::vector<uint8_t> block(rowsOffset + StoredStride(spec) * static_cast<std::size_t>(Rows(spec)), 0);
+    std::vector<uint8_t> block(rowsOffset + StoredStride(picture) * static_cast<std::size_t>(Rows(picture)), 0);
 
     Put32(block, 0, headerSize);
-    Put32(block, 4, static_cast<uint32_t>(spec.width));
-    Put32(block, 8, static_cast<uint32_t>(spec.height));
+    Put32(block, 4, static_cast<uint32_t>(picture.width));
+    Put32(block, 8, static_cast<uint32_t>(picture.height));
     Put16(block, 12, 1); // planes
-    Put16(block, 14, spec.bitCount);
-    Put32(block, 16, spec.compression);
+    Put16(block, 14, picture.bitCount);
+    Put32(block, 16, picture.compression);
     Put32(block, 20, static_cast<uint32_t>(block.size() - rowsOffset)); // image size
-    Put32(block, 32, spec.bitCount == 8 ? PaletteEntries : 0);          // colours used
+    Put32(block, 32, picture.bitCount == 8 ? PaletteEntries : 0);       // colours used
 
     // Blue first in memory: red in the third byte, as every true-colour DIB.
     const uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;
@@ -124,7 +124,7 @@ std::vector<uint8_t> BuildDibBlock(const DibSpec& spec)
         Put32(block, 40, bitFields ? red : 0);
         Put32(block, 44, bitFields ? green : 0);
         Put32(block, 48, bitFields ? blue : 0);
-        Put32(block, 52, bitFields && spec.bitCount == 32 && spec.alpha == AlphaBytes::Pattern ? 0xFF000000 : 0);
+        Put32(block, 52, bitFields && picture.bitCount == 32 && picture.alpha == AlphaBytes::Pattern ? 0xFF000000 : 0);
         Put32(block, 56, 0x73524742); // LCS_sRGB
         Put32(block, 108, 4);         // LCS_GM_IMAGES
     } else if (bitFields) {
@@ -136,37 +136,37 @@ std::vector<uint8_t> BuildDibBlock(const DibSpec& spec)
         std::memcpy(block.data() + headerSize, palette.data(), palette.size());
     }
 
-    const int32_t rows = Rows(spec);
+    const int32_t rows = Rows(picture);
     for (int32_t stored = 0; stored < rows; ++stored) {
-        const int32_t row = spec.height > 0 ? rows - 1 - stored : stored;
-        const std::vector<uint8_t> bytes = PictureRow(spec, row);
-        std::memcpy(block.data() + rowsOffset + StoredStride(spec) * static_cast<std::size_t>(stored), bytes.data(),
+        const int32_t row = picture.height > 0 ? rows - 1 - stored : stored;
+        const std::vector<uint8_t> bytes = PictureRow(picture, row);
+        std::memcpy(block.data() + rowsOffset + StoredStride(picture) * static_cast<std::size_t>(stored), bytes.data(),
                     bytes.size());
     }
     return block;
 }
 
-std::vector<std::string> HelperArguments(const DibSpec& spec)
+std::vector<std::string> HelperArguments(const DibPicture& picture)
 {
-    return {std::to_string(spec.format),      std::to_string(spec.bitCount),
-            std::to_string(spec.compression), std::to_string(spec.width),
-            std::to_string(spec.height),      spec.alpha == AlphaBytes::Zero ? "zero" : "pattern"};
+    return {std::to_string(picture.format),      std::to_string(picture.bitCount),
+            std::to_string(picture.compression), std::to_string(picture.width),
+            std::to_string(picture.height),      picture.alpha == AlphaBytes::Zero ? "zero" : "pattern"};
 }
 
-bool ParseHelperArguments(const std::vector<std::string>& words, DibSpec& spec)
+bool ParseHelperArguments(const std::vector<std::string>& words, DibPicture& picture)
 {
     if (words.size() != 6 || (words[5] != "zero" && words[5] != "pattern")) {
         return false;
     }
     bool ok = true;
-    spec.format = static_cast<uint32_t>(ParseInt(words[0], ok));
-    spec.bitCount = static_cast<uint16_t>(ParseInt(words[1], ok));
-    spec.compression = static_cast<uint32_t>(ParseInt(words[2], ok));
-    spec.width = ParseInt(words[3], ok);
-    spec.height = ParseInt(words[4], ok);
-    spec.alpha = words[5] == "zero" ? AlphaBytes::Zero : AlphaBytes::Pattern;
-    return ok && (spec.format == 8 || spec.format == 17) && spec.bitCount % 8 == 0 && spec.bitCount != 0 &&
-           spec.width > 0 && spec.height != 0 && (spec.compression == Rgb || spec.compression == BitFields);
+    picture.format = static_cast<uint32_t>(ParseInt(words[0], ok));
+    picture.bitCount = static_cast<uint16_t>(ParseInt(words[1], ok));
+    picture.compression = static_cast<uint32_t>(ParseInt(words[2], ok));
+    picture.width = ParseInt(words[3], ok);
+    picture.height = ParseInt(words[4], ok);
+    picture.alpha = words[5] == "zero" ? AlphaBytes::Zero : AlphaBytes::Pattern;
+    return ok && (picture.format == 8 || picture.format == 17) && picture.bitCount % 8 == 0 && picture.bitCount != 0 &&
+           picture.width > 0 && picture.height != 0 && (picture.compression == Rgb || picture.compression == BitFields);
 }
 
 } // namespace PhotoUtilWine

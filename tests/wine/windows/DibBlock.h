@@ -18,7 +18,7 @@ enum class AlphaBytes
     Zero,    // all zero: a bitmap without alpha
 };
 
-struct DibSpec
+struct DibPicture
 {
     uint32_t format = 8;      // CF_DIB (40-byte header) or CF_DIBV5 (124-byte header)
     uint16_t bitCount = 24;   // 8, 16, 24 or 32
@@ -30,28 +30,28 @@ struct DibSpec
 
 inline constexpr uint32_t PaletteEntries = 16; // colours used of every 8-bit block
 
-uint32_t HeaderSize(const DibSpec& spec);
-int32_t Rows(const DibSpec& spec);
-std::size_t RowLength(const DibSpec& spec);    // pixel bytes of one row
-std::size_t StoredStride(const DibSpec& spec); // the row length padded to 4 bytes
+uint32_t HeaderSize(const DibPicture& picture);
+int32_t Rows(const DibPicture& picture);
+std::size_t RowLength(const DibPicture& picture);    // pixel bytes of one row
+std::size_t StoredStride(const DibPicture& picture); // the row length padded to 4 bytes
 
 // The whole block: header; then the three masks after a 40-byte bit-field
 // header, or the palette of an 8-bit bitmap; then the rows, padded to 4 bytes.
 // A 124-byte header carries its masks itself, the rows follow it at once.
-std::vector<uint8_t> BuildDibBlock(const DibSpec& spec);
+std::vector<uint8_t> BuildDibBlock(const DibPicture& picture);
 
 // The stored bytes of one picture row, 0 being the top row, without padding.
-std::vector<uint8_t> PictureRow(const DibSpec& spec, int32_t row);
+std::vector<uint8_t> PictureRow(const DibPicture& picture, int32_t row);
 
 // The palette of an 8-bit block: PaletteEntries entries of blue, green, red and
 // a reserved byte of zero.
 std::vector<uint8_t> Palette();
 
 // The command-line words that make the helper put this block.
-std::vector<std::string> HelperArguments(const DibSpec& spec);
+std::vector<std::string> HelperArguments(const DibPicture& picture);
 
-// A spec back from those words (after the command word); false when they do not
-// describe one.
-bool ParseHelperArguments(const std::vector<std::string>& words, DibSpec& spec);
+// The picture those words describe (the words after the command); false when
+// they describe none.
+bool ParseHelperArguments(const std::vector<std::string>& words, DibPicture& picture);
 
 } // namespace PhotoUtilWine

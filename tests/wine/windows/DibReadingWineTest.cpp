@@ -37,7 +37,7 @@ enum class Outcome
 struct ReadingCase
 {
     const char* name;
-    DibSpec put;
+    DibPicture put;
     Outcome dibV5;
     Outcome dib;
 };

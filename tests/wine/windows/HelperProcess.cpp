@@ -83,10 +83,10 @@ int RunHelper(const std::vector<std::string>& words)
     return code;
 }
 
-bool PutDib(const DibSpec& spec)
+bool PutDib(const DibPicture& picture)
 {
     std::vector<std::string> words = {"put-dib"};
-    for (const std::string& word : HelperArguments(spec)) {
+    for (const std::string& word : HelperArguments(picture)) {
         words.push_back(word);
     }
     return RunHelper(words) == 0;

@@ -15,7 +15,7 @@ namespace PhotoUtilWine {
 int RunHelper(const std::vector<std::string>& words);
 
 // Puts a block with the helper; true when it did.
-bool PutDib(const DibSpec& spec);
+bool PutDib(const DibPicture& picture);
 
 // A helper that stays until released: "hold" keeps the clipboard open with its
 // window, "delayed" owns a format it renders only when asked.

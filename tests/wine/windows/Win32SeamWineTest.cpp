@@ -19,20 +19,20 @@ namespace {
 using namespace PhotoUtilWine;
 namespace Native = Vexaro::PhotoUtil::Native;
 
-class Win32SeamWineTest : public ::testing::TestWithParam<DibSpec>
+class Win32SeamWineTest : public ::testing::TestWithParam<DibPicture>
 {
 };
 
 TEST_P(Win32SeamWineTest, HandsOutTheBlockAsItWasPut)
 {
-    const DibSpec& spec = GetParam();
-    ASSERT_TRUE(PutDib(spec));
-    const std::vector<uint8_t> put = BuildDibBlock(spec);
+    const DibPicture& picture = GetParam();
+    ASSERT_TRUE(PutDib(picture));
+    const std::vector<uint8_t> put = BuildDibBlock(picture);
 
     Native::NativeClipboardApi& api = Native::DefaultNativeClipboardApi();
     ASSERT_TRUE(api.OpenClipboard(nullptr));
-    EXPECT_TRUE(api.IsClipboardFormatAvailable(spec.format));
-    const Native::Handle handle = api.GetClipboardData(spec.format);
+    EXPECT_TRUE(api.IsClipboardFormatAvailable(picture.format));
+    const Native::Handle handle = api.GetClipboardData(picture.format);
     ASSERT_NE(handle, nullptr);
     EXPECT_GE(api.GlobalSize(handle), put.size());
     const auto* block = static_cast<const uint8_t*>(api.GlobalLock(handle));
@@ -44,8 +44,8 @@ TEST_P(Win32SeamWineTest, HandsOutTheBlockAsItWasPut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Puts, Win32SeamWineTest,
-                         ::testing::Values(DibSpec{Native::CF_DIB_FORMAT, 24, 0, 5, 3, AlphaBytes::Pattern},
-                                           DibSpec{Native::CF_DIBV5_FORMAT, 32, 3, 4, -2, AlphaBytes::Pattern}));
+                         ::testing::Values(DibPicture{Native::CF_DIB_FORMAT, 24, 0, 5, 3, AlphaBytes::Pattern},
+                                           DibPicture{Native::CF_DIBV5_FORMAT, 32, 3, 4, -2, AlphaBytes::Pattern}));
 
 TEST(Win32SeamHeldWineTest, OpeningFailsWhileAnotherProcessHoldsTheClipboard)
 {
