@@ -48,7 +48,8 @@ endfunction()
 function(photoutil_add_sanitize_tree out_binary_dir)
   photoutil_find_sanitizer_compiler(clangxx)
 
-  set(PHOTOUTIL_SANITIZE_JOBS "" CACHE STRING "Parallel jobs of the sanitizer tree's build (empty: all processors)")
+  set(PHOTOUTIL_SANITIZE_JOBS "" CACHE STRING
+    "Parallel jobs of the sanitizer tree's build and of its unit suites' run (empty: all processors)")
   set(jobs ${PHOTOUTIL_SANITIZE_JOBS})
   if(NOT jobs)
     ProcessorCount(jobs)

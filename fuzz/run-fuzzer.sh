@@ -27,11 +27,19 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
 
 # New inputs go to the first folder; the seeds stay as generated.
-exec "$target" \
+status=0
+"$target" \
   -max_total_time="$seconds" \
   -timeout=25 \
   -rss_limit_mb=4096 \
   -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" \
   "$@" \
-  "$work/corpus" "$seeds"
+  "$work/corpus" "$seeds" || status=$?
+
+if [ "$status" -ne 0 ]; then
+  for found in "$work"/artifacts/*; do
+    [ -e "$found" ] && echo "reproduce with: $target $found" >&2
+  done
+fi
+exit "$status"
