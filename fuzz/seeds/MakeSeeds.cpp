@@ -1,6 +1,10 @@
 // Writes the seed corpus of every fuzz target: FOLDER/<target>/seed-<n>. The seeds
 // are built from code (pictures drawn by Qt, headers written field by field), so
 // the repository holds no binary inputs.
+#include "catalogue/CanOpenFileCheck.h"
+#include "dib/DibReadingCheck.h"
+#include "paste/ClipboardPasteCheck.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,16 +12,6 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
-
-#ifdef PHOTOUTIL_HAVE_DibReadingFuzzer
-#include "dib/DibReadingCheck.h"
-#endif
-#ifdef PHOTOUTIL_HAVE_ClipboardPasteFuzzer
-#include "paste/ClipboardPasteCheck.h"
-#endif
-#ifdef PHOTOUTIL_HAVE_CanOpenFileFuzzer
-#include "catalogue/CanOpenFileCheck.h"
-#endif
 
 namespace {
 
@@ -61,15 +55,9 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
 
     const std::vector<Target> targets = {
-#ifdef PHOTOUTIL_HAVE_DibReadingFuzzer
         {"DibReadingFuzzer", PhotoUtilFuzz::DibReadingSeeds},
-#endif
-#ifdef PHOTOUTIL_HAVE_ClipboardPasteFuzzer
         {"ClipboardPasteFuzzer", PhotoUtilFuzz::ClipboardPasteSeeds},
-#endif
-#ifdef PHOTOUTIL_HAVE_CanOpenFileFuzzer
         {"CanOpenFileFuzzer", PhotoUtilFuzz::CanOpenFileSeeds},
-#endif
     };
     for (const Target& target : targets) {
         if (!WriteSeeds(folder, target)) {
