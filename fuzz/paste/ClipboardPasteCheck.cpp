@@ -240,6 +240,8 @@ struct Expected
     } kind = AnyPixmap;
     QImage picture;
     bool exact = true;
+    // A source before the native bitmap decides: the native clipboard stays shut.
+    bool nativeUntouched = false;
 };
 
 bool UrlsPlain(const PasteInput& input)
@@ -316,12 +318,14 @@ Expected PredictPaste(const PasteInput& input)
     const uint8_t content = input.content;
     if (content & PasteContent::SceneItems) {
         expected.kind = Expected::SceneItems;
+        expected.nativeUntouched = true;
         return expected;
     }
     if (content & PasteContent::OwnPixmap) {
         if (input.privateKind == PastePrivateKind::Png) {
             expected.kind = Expected::Picture;
             expected.picture = PrivatePicture();
+            expected.nativeUntouched = true;
             return expected;
         }
         if (input.privateKind == PastePrivateKind::Bytes) {
@@ -334,7 +338,9 @@ Expected PredictPaste(const PasteInput& input)
     const auto file = FirstLoadingFile(input);
     const bool image = content & PasteContent::ImageData;
     if ((content & PasteContent::PreferredFormat) && image) {
-        return ImageDataOutcome(input);
+        expected = ImageDataOutcome(input);
+        expected.nativeUntouched = true;
+        return expected;
     }
     if (!file) {
         return expected;
@@ -343,6 +349,7 @@ Expected PredictPaste(const PasteInput& input)
         expected.kind = Expected::Picture;
         expected.picture = (*file)->image;
         expected.exact = (*file)->lossless;
+        expected.nativeUntouched = true;
         return expected;
     }
     if ((content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts) {
@@ -458,6 +465,7 @@ std::string CheckPaste(const PasteInput& input, PhotoUtilTest::FakeNativeClipboa
 {
     static const Vexaro::Util::ImageUtils converter;
     Client client;
+    fake.ClearCalls();
     fake.SetBusyFor(input.busyAttempts);
     Vexaro::PhotoUtil::GetClipboardData(client, converter);
     if (client.pixmaps + client.items != 1 || client.answers != 0) {
@@ -493,6 +501,9 @@ std::string CheckPaste(const PasteInput& input, PhotoUtilTest::FakeNativeClipboa
     }
 
     const Expected expected = PredictPaste(input);
+    if (expected.nativeUntouched && fake.CountCalls("OpenClipboard") != 0) {
+        return "the paste opened the native clipboard although an earlier source decided";
+    }
     switch (expected.kind) {
     case Expected::SceneItems:
         return client.items == 1 ? std::string() : "a pixmap instead of the scene items";
