@@ -6,10 +6,13 @@
 
 #include <PhotoUtil/Clipboard/ClipWrapper.h>
 #include <PhotoUtil/Clipboard/NativeClipboardApi.h>
+#include <framework-lite/FrameControls.h>
+#include <framework/Exception.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace PhotoUtilFuzz {
@@ -257,6 +260,9 @@ DibInput DecodeDibInput(const uint8_t* data, std::size_t size)
     const uint8_t busy = reader.Byte();
     input.busyAttempts = busy & 7;
     input.faultCall = static_cast<uint8_t>((busy >> 3) % FaultCallCount);
+    const uint8_t framework = reader.Byte();
+    input.factoryFormats = framework & 0x1F;
+    input.frameFault = static_cast<FrameFault>((framework >> 5) & 3);
     if (offers & 0x10) {
         input.v5Shortfall = reader.U16();
     }
@@ -274,7 +280,9 @@ QByteArray EncodeDibInput(const DibInput& input)
     const uint8_t offers = static_cast<uint8_t>(static_cast<uint8_t>(input.v5) | static_cast<uint8_t>(input.dib) << 2 |
                                                 (input.v5Shortfall ? 0x10 : 0) | (input.dibShortfall ? 0x20 : 0) |
                                                 static_cast<uint8_t>(input.fault) << 6);
-    writer.Byte(offers).Byte(static_cast<uint8_t>((input.busyAttempts & 7) | (input.faultCall % FaultCallCount) << 3));
+    writer.Byte(offers)
+        .Byte(static_cast<uint8_t>((input.busyAttempts & 7) | (input.faultCall % FaultCallCount) << 3))
+        .Byte(static_cast<uint8_t>((input.factoryFormats & 0x1F) | static_cast<uint8_t>(input.frameFault) << 5));
     if (input.v5Shortfall) {
         writer.U16(input.v5Shortfall);
     }
@@ -288,6 +296,55 @@ std::string CheckDibReading(const uint8_t* data, std::size_t size)
 {
     return CheckDibReading(DecodeDibInput(data, size));
 }
+
+namespace {
+
+// What one ReadNativeBitmap gave: a frame, or which exception reached its caller.
+struct ReadOutcome
+{
+    boost::intrusive_ptr<IDataVideo> frame;
+    bool logicError = false;
+    bool frameworkError = false;
+    bool nonStandardError = false;
+
+    bool Threw() const { return logicError || frameworkError || nonStandardError; }
+};
+
+ReadOutcome ReadWithFaults(PhotoUtilTest::FakeNativeClipboard& fake, const DibInput& input, bool platformFault,
+                           bool frameFault)
+{
+    fake.ClearCalls();
+    fake.SetBusyFor(input.busyAttempts);
+    const char* faultCall = FaultCalls[input.faultCall % FaultCallCount];
+    if (platformFault && input.fault == DibFault::RuntimeError) {
+        fake.ThrowOnNext(faultCall, std::make_exception_ptr(std::runtime_error("simulated platform failure")));
+    } else if (platformFault && input.fault == DibFault::LogicError) {
+        fake.ThrowOnNext(faultCall, std::make_exception_ptr(std::logic_error("simulated platform fault")));
+    }
+    std::optional<Vexaro::Lite::ScopedThrow> failingFrames;
+    if (frameFault && input.frameFault == FrameFault::FrameworkError) {
+        failingFrames.emplace(Vexaro::Lite::ThrowSite::FrameCreation,
+                              Vexaro::Lite::ThrownKind::FrameworkWithDescription);
+    } else if (frameFault && input.frameFault == FrameFault::RuntimeError) {
+        failingFrames.emplace(Vexaro::Lite::ThrowSite::FrameCreation, Vexaro::Lite::ThrownKind::StdException);
+    } else if (frameFault && input.frameFault == FrameFault::NonStandard) {
+        failingFrames.emplace(Vexaro::Lite::ThrowSite::FrameCreation, Vexaro::Lite::ThrownKind::NonStandard);
+    }
+
+    ReadOutcome outcome;
+    try {
+        outcome.frame = Vexaro::PhotoUtil::ReadNativeBitmap();
+    } catch (const std::logic_error&) {
+        outcome.logicError = true;
+    } catch (const Vexaro::Exception&) {
+        outcome.frameworkError = true;
+    } catch (const Vexaro::Lite::NonStandardError&) {
+        outcome.nonStandardError = true;
+    }
+    return outcome;
+}
+
+} // namespace
 
 std::string CheckDibReading(const DibInput& input)
 {
@@ -307,47 +364,78 @@ std::string CheckDibReading(const DibInput& input)
         return std::string("HasNativeBitmap answered ") + (has ? "true" : "false");
     }
 
-    fake.ClearCalls();
-    fake.SetBusyFor(input.busyAttempts);
-    const char* faultCall = FaultCalls[input.faultCall % FaultCallCount];
-    if (input.fault == DibFault::RuntimeError) {
-        fake.ThrowOnNext(faultCall, std::make_exception_ptr(std::runtime_error("simulated platform failure")));
-    } else if (input.fault == DibFault::LogicError) {
-        fake.ThrowOnNext(faultCall, std::make_exception_ptr(std::logic_error("simulated platform fault")));
+    std::vector<PixFmt> listed;
+    for (std::size_t bit = 0; bit < sizeof FactoryFormatBits / sizeof FactoryFormatBits[0]; ++bit) {
+        if (input.factoryFormats & (1u << bit)) {
+            listed.push_back(FactoryFormatBits[bit]);
+        }
     }
-    boost::intrusive_ptr<IDataVideo> frame;
-    bool passedOn = false;
-    try {
-        frame = Vexaro::PhotoUtil::ReadNativeBitmap();
-    } catch (const std::logic_error&) {
-        passedOn = true;
+    std::optional<Vexaro::Lite::ScopedSupportedPixFmts> restricted;
+    if (!listed.empty()) {
+        restricted.emplace(listed);
     }
+
+    // Without any fault first: whether this clipboard gives a frame at all. The
+    // read with faults comes last, so a fault it never reached stays unused.
+    const ReadOutcome clean = ReadWithFaults(fake, input, false, false);
     failure = ClipboardLeftClean(fake, "ReadNativeBitmap");
     if (!failure.empty()) {
         return failure;
     }
+    if (clean.Threw()) {
+        return "ReadNativeBitmap threw although nothing failed";
+    }
+    const bool faulty = input.fault != DibFault::None || input.frameFault != FrameFault::None;
+    const ReadOutcome outcome = faulty ? ReadWithFaults(fake, input, true, true) : clean;
+    failure = ClipboardLeftClean(fake, "ReadNativeBitmap");
+    if (!failure.empty()) {
+        return failure;
+    }
+
+    const char* faultCall = FaultCalls[input.faultCall % FaultCallCount];
     const bool raised = input.fault != DibFault::None && fake.CountCalls(faultCall) > 0;
-    if (input.fault == DibFault::LogicError && raised && !passedOn) {
+    if (input.fault == DibFault::LogicError && raised && !outcome.logicError) {
         return std::string("a logic_error from ") + faultCall + " did not reach the caller";
     }
-    if (passedOn && !(input.fault == DibFault::LogicError && raised)) {
+    if (outcome.logicError && !(input.fault == DibFault::LogicError && raised)) {
         return "ReadNativeBitmap threw a logic_error nobody raised";
     }
-    if (!frame) {
-        return std::string();
+    if (outcome.frameworkError && input.frameFault != FrameFault::FrameworkError) {
+        return "ReadNativeBitmap threw a framework exception nobody raised";
     }
-    if (input.fault == DibFault::RuntimeError && raised) {
+    if (outcome.nonStandardError && input.frameFault != FrameFault::NonStandard) {
+        return "ReadNativeBitmap threw an exception nobody raised";
+    }
+    // A clipboard that gives a frame reaches the frame's creation: a failure
+    // there must show, unless the platform failed before.
+    if (clean.frame && input.fault == DibFault::None) {
+        if ((input.frameFault == FrameFault::FrameworkError && !outcome.frameworkError) ||
+            (input.frameFault == FrameFault::NonStandard && !outcome.nonStandardError)) {
+            return "an exception from the frame's creation did not reach the caller";
+        }
+    }
+    if (outcome.frame && input.frameFault != FrameFault::None) {
+        return "a frame although creating frames fails";
+    }
+    if (outcome.frame && input.fault == DibFault::RuntimeError && raised) {
         return std::string("a frame although ") + faultCall + " failed";
+    }
+    if (!clean.frame) {
+        return outcome.frame ? "a frame only when something failed" : std::string();
     }
     if (!expectHas) {
         return "a frame from a clipboard that offers no bitmap";
+    }
+    if (!listed.empty() && std::find(listed.begin(), listed.end(), clean.frame->GetPixFmt()) == listed.end()) {
+        return "a frame of pixel format " + std::to_string(clean.frame->GetPixFmt()) +
+               ", which the factory does not list";
     }
 
     // The frame must be what one of the blocks that could be read names.
     std::string why = "no block could be read";
     if (input.v5 == DibOffer::Block) {
         const std::size_t size = input.v5Block.size() - std::min<std::size_t>(input.v5Shortfall, input.v5Block.size());
-        why = DescribeFrameMismatch(*frame, input.v5Block, size);
+        why = DescribeFrameMismatch(*clean.frame, input.v5Block, size);
         if (why.empty()) {
             return std::string();
         }
@@ -356,7 +444,7 @@ std::string CheckDibReading(const DibInput& input)
     if (input.dib == DibOffer::Block) {
         const std::size_t size =
             input.dibBlock.size() - std::min<std::size_t>(input.dibShortfall, input.dibBlock.size());
-        const std::string dibWhy = DescribeFrameMismatch(*frame, input.dibBlock, size);
+        const std::string dibWhy = DescribeFrameMismatch(*clean.frame, input.dibBlock, size);
         if (dibWhy.empty()) {
             return std::string();
         }

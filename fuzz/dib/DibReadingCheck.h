@@ -27,6 +27,19 @@ enum class DibFault : uint8_t
     LogicError = 2,   // any other kind: passes to the caller, the clipboard closed
 };
 
+// A failure of the framework when the frame is created.
+enum class FrameFault : uint8_t
+{
+    None = 0,
+    FrameworkError = 1, // the framework's exception: passes to the caller
+    RuntimeError = 2,   // a std::runtime_error: caught as the layer's own kind
+    NonStandard = 3,    // not derived from std::exception: passes to the caller
+};
+
+// The pixel formats factoryFormats' bits stand for, bit 0 first.
+inline constexpr Vexaro::PixFmt FactoryFormatBits[] = {
+    Vexaro::PIX_FMT_RGB24, Vexaro::PIX_FMT_BGR24, Vexaro::PIX_FMT_PAL8, Vexaro::PIX_FMT_RGBA, Vexaro::PIX_FMT_BGRA};
+
 // One fuzz input of the DIB reading, decoded.
 struct DibInput
 {
@@ -39,6 +52,9 @@ struct DibInput
     uint8_t busyAttempts = 0;
     DibFault fault = DibFault::None;
     uint8_t faultCall = 0; // index into the calls of the seam that can fail
+    // The formats the frame factory lists (FactoryFormatBits); 0: all it has.
+    uint8_t factoryFormats = 0;
+    FrameFault frameFault = FrameFault::None;
     QByteArray v5Block;
     QByteArray dibBlock;
 };
@@ -49,7 +65,8 @@ QByteArray EncodeDibInput(const DibInput& input);
 // Offers the input through the simulated clipboard, asks HasNativeBitmap and
 // ReadNativeBitmap, and judges the outcome: the clipboard closed and every block
 // unlocked after each call, no misuse of the platform, the layer's own error
-// caught and any other passed on, and a returned frame holding exactly what one
+// caught and any other passed on (from the platform or the framework), a frame
+// only of a format the factory lists, and a returned frame holding exactly what one
 // offered block's header names (size, pixel format, palette, every pixel byte).
 // Empty when all held; otherwise what went wrong.
 std::string CheckDibReading(const uint8_t* data, std::size_t size);

@@ -221,6 +221,18 @@ std::vector<QByteArray> DibReadingSeeds()
             seeds.push_back(EncodeDibInput(failing));
         }
     }
+    // A factory that lists only some formats, and frames whose creation fails.
+    for (uint8_t formats : {0x01, 0x02, 0x04, 0x10, 0x17}) {
+        DibInput restricted = both;
+        restricted.v5Block = MakeDibBlock(rgba);
+        restricted.factoryFormats = formats;
+        seeds.push_back(EncodeDibInput(restricted));
+    }
+    for (FrameFault fault : {FrameFault::FrameworkError, FrameFault::RuntimeError, FrameFault::NonStandard}) {
+        DibInput failing = both;
+        failing.frameFault = fault;
+        seeds.push_back(EncodeDibInput(failing));
+    }
     return seeds;
 }
 
