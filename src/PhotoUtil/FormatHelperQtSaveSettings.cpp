@@ -32,12 +32,13 @@ const boost::intrusive_ptr<IFormatSettings>* LinkedIn(const FormatSettingsList& 
     return linked != current.end() ? &*linked : nullptr;
 }
 
-} // namespace
-
-FormatSettingsList FormatHelperQt::GetSaveOptionsDefault(const std::string& formatName,
-                                                         const FormatSettingsList& current)
+// One fresh clone per prototype, in entry order. A clone is initialised from the
+// caller's object that the entry links to, else from the format's defaults; with
+// keepOwn, an object of the clone's own kind in the caller's list replaces it
+// with an untouched independent copy instead.
+FormatSettingsList BuildSettings(const FormatHelper::FormatPair& format, const FormatSettingsList& current,
+                                 bool keepOwn)
 {
-    const FormatHelper::FormatPair& format = FormatHelper::GetFormatDescription(formatName, false);
     FormatSettingsList result;
     if (format.first.empty()) {
         return result;
@@ -48,31 +49,8 @@ FormatSettingsList FormatHelperQt::GetSaveOptionsDefault(const std::string& form
         }
         boost::intrusive_ptr<IFormatSettings> clone = entry.prototype->Clone();
         result.push_back(clone);
-        if (const auto* linked = LinkedIn(current, entry)) {
-            clone->InitFromSettings(*linked);
-        } else {
-            clone->InitFromFormat(format);
-        }
-    }
-    return result;
-}
-
-FormatSettingsList FormatHelperQt::SetSaveSettings(const std::string& extension, const FormatSettingsList& current)
-{
-    const FormatHelper::FormatPair& format = FormatHelper::GetFormatDescriptionForExtension(extension, false);
-    FormatSettingsList result;
-    if (format.first.empty()) {
-        return result;
-    }
-    for (const FormatSettingsEntry& entry : format.second.defaultSettings) {
-        if (!entry.prototype) {
-            continue;
-        }
-        boost::intrusive_ptr<IFormatSettings> clone = entry.prototype->Clone();
-        result.push_back(clone);
-        const auto own = FindFirst(current, clone->GetSettingsId());
+        const auto own = keepOwn ? FindFirst(current, clone->GetSettingsId()) : current.end();
         if (own != current.end()) {
-            // The host's own object wins, as an independent copy, untouched.
             result.back() = (*own)->Clone();
         } else if (const auto* linked = LinkedIn(current, entry)) {
             clone->InitFromSettings(*linked);
@@ -81,6 +59,19 @@ FormatSettingsList FormatHelperQt::SetSaveSettings(const std::string& extension,
         }
     }
     return result;
+}
+
+} // namespace
+
+FormatSettingsList FormatHelperQt::GetSaveOptionsDefault(const std::string& formatName,
+                                                         const FormatSettingsList& current)
+{
+    return BuildSettings(FormatHelper::GetFormatDescription(formatName, false), current, false);
+}
+
+FormatSettingsList FormatHelperQt::SetSaveSettings(const std::string& extension, const FormatSettingsList& current)
+{
+    return BuildSettings(FormatHelper::GetFormatDescriptionForExtension(extension, false), current, true);
 }
 
 void FormatHelperQt::SetFormatSettingForFormat(FormatSettingsList& list,
