@@ -2,11 +2,12 @@
 #   make demo   installs what is missing, builds, and runs the demo tour
 #   make test   installs what is missing, builds, and runs every test
 #   make bench  installs what is missing, builds the benchmarks in release mode, runs them, prints the tables
-#   make fuzz-long MINUTES=30   a longer fuzzing campaign, shared out among the fuzz targets
+#   make fuzz-long MINUTES=30 [TARGETS="..."]   a longer fuzzing campaign, shared out among the fuzz targets
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MINUTES ?= 30
+TARGETS ?=
 
 .PHONY: deps configure build demo test bench fuzz-long clean
 
@@ -34,7 +35,7 @@ bench: deps
 	bash scripts/bench.sh build-bench
 
 fuzz-long: build
-	bash fuzz/campaign.sh $(BUILD) $(MINUTES) $(JOBS)
+	bash fuzz/campaign.sh $(BUILD) $(MINUTES) $(JOBS) $(TARGETS)
 
 clean:
 	rm -rf $(BUILD)
