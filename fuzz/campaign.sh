@@ -4,16 +4,18 @@
 # other, each on JOBS processes (libFuzzer's fork mode), going on after a finding.
 # Corpora are kept under BUILD/fuzz-campaign, so each campaign starts where the
 # last one ended; the seeds are read every time.
-# usage: campaign.sh BUILD MINUTES [JOBS]
+# usage: campaign.sh BUILD MINUTES [JOBS [TARGET...]]   (no target named: all of them)
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  echo "usage: $0 BUILD MINUTES [JOBS]" >&2
+  echo "usage: $0 BUILD MINUTES [JOBS [TARGET...]]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
 minutes=$2
 jobs=${3:-$(nproc)}
+shift $(($# < 3 ? $# : 3))
+wanted=" $* "
 tree=$build/sanitize/fuzz
 out=$build/fuzz-campaign
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +28,9 @@ fi
 targets=()
 for seeds in "$tree"/seeds/*/; do
   name=$(basename "$seeds")
+  if [ "$wanted" != "  " ] && [[ "$wanted" != *" $name "* ]]; then
+    continue
+  fi
   if [ -x "$tree/$name" ]; then
     targets+=("$name")
   fi
