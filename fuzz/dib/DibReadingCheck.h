@@ -80,7 +80,7 @@ std::string DescribeFrameMismatch(Vexaro::Proc::IDataVideo& frame, const QByteAr
 std::vector<QByteArray> DibReadingSeeds();
 
 // A device-independent bitmap block written field by field, for seeds and tests.
-struct DibBlockSpec
+struct DibBlockShape
 {
     uint32_t headerSize = 40;
     int32_t width = 1;
@@ -95,6 +95,6 @@ struct DibBlockSpec
     uint8_t fourthByte = 0x80;    // of every 32-bit pixel
     int32_t droppedTailBytes = 0; // cut from the end of the block
 };
-QByteArray MakeDibBlock(const DibBlockSpec& spec);
+QByteArray MakeDibBlock(const DibBlockShape& shape);
 
 } // namespace PhotoUtilFuzz

@@ -20,162 +20,162 @@ void AppendU32(QByteArray& bytes, uint32_t value)
 
 } // namespace
 
-QByteArray MakeDibBlock(const DibBlockSpec& spec)
+QByteArray MakeDibBlock(const DibBlockShape& shape)
 {
-    QByteArray block(static_cast<int>(std::max<uint32_t>(spec.headerSize, 16)), '\0');
-    PutU32(block, 0, spec.headerSize);
-    PutU32(block, 4, static_cast<uint32_t>(spec.width));
-    PutU32(block, 8, static_cast<uint32_t>(spec.height));
+    QByteArray block(static_cast<int>(std::max<uint32_t>(shape.headerSize, 16)), '\0');
+    PutU32(block, 0, shape.headerSize);
+    PutU32(block, 4, static_cast<uint32_t>(shape.width));
+    PutU32(block, 8, static_cast<uint32_t>(shape.height));
     if (block.size() >= 36) {
         block[12] = 1; // planes
-        block[14] = static_cast<char>(spec.bitCount & 0xFF);
-        block[15] = static_cast<char>(spec.bitCount >> 8);
-        PutU32(block, 16, spec.compression);
-        PutU32(block, 32, spec.coloursUsed);
+        block[14] = static_cast<char>(shape.bitCount & 0xFF);
+        block[15] = static_cast<char>(shape.bitCount >> 8);
+        PutU32(block, 16, shape.compression);
+        PutU32(block, 32, shape.coloursUsed);
     }
     for (int k = 0; k < 4; ++k) {
-        if (spec.headerSize >= 44u + 4u * k) {
-            PutU32(block, 40 + 4 * k, spec.masks[k]);
+        if (shape.headerSize >= 44u + 4u * k) {
+            PutU32(block, 40 + 4 * k, shape.masks[k]);
         }
     }
-    if (spec.masksAfterHeader) {
+    if (shape.masksAfterHeader) {
         for (int k = 0; k < 3; ++k) {
-            AppendU32(block, spec.masks[k]);
+            AppendU32(block, shape.masks[k]);
         }
     }
-    for (uint32_t i = 0; i < spec.paletteEntries; ++i) {
+    for (uint32_t i = 0; i < shape.paletteEntries; ++i) {
         // Blue, green, red, reserved: distinct colours.
         block.append(static_cast<char>(i));
         block.append(static_cast<char>(255 - i));
         block.append(static_cast<char>(i * 7));
-        block.append(static_cast<char>(spec.paletteReserved));
+        block.append(static_cast<char>(shape.paletteReserved));
     }
-    const int64_t rows = spec.height < 0 ? -static_cast<int64_t>(spec.height) : spec.height;
-    const int64_t rowLength = static_cast<int64_t>(spec.bitCount / 8) * std::max(spec.width, 0);
+    const int64_t rows = shape.height < 0 ? -static_cast<int64_t>(shape.height) : shape.height;
+    const int64_t rowLength = static_cast<int64_t>(shape.bitCount / 8) * std::max(shape.width, 0);
     const int64_t stride = (rowLength + 3) & ~int64_t{3};
     for (int64_t row = 0; row < rows && row < 4096 && rowLength <= 4096; ++row) {
         for (int64_t k = 0; k < stride; ++k) {
             char byte = static_cast<char>(0xEE); // padding
             if (k < rowLength) {
-                byte = (spec.bitCount == 32 && k % 4 == 3) ? static_cast<char>(spec.fourthByte)
-                                                           : static_cast<char>(row * 31 + k * 3 + 1);
+                byte = (shape.bitCount == 32 && k % 4 == 3) ? static_cast<char>(shape.fourthByte)
+                                                            : static_cast<char>(row * 31 + k * 3 + 1);
             }
             block.append(byte);
         }
     }
-    block.chop(std::min(spec.droppedTailBytes, static_cast<int32_t>(block.size())));
+    block.chop(std::min(shape.droppedTailBytes, static_cast<int32_t>(block.size())));
     return block;
 }
 
 std::vector<QByteArray> DibReadingSeeds()
 {
-    std::vector<DibBlockSpec> blocks;
-    auto add = [&blocks](DibBlockSpec spec) { blocks.push_back(spec); };
+    std::vector<DibBlockShape> blocks;
+    auto add = [&blocks](DibBlockShape shape) { blocks.push_back(shape); };
 
-    DibBlockSpec rgb24;
+    DibBlockShape rgb24;
     rgb24.width = 3;
     rgb24.height = 2;
     add(rgb24);
-    DibBlockSpec topDown = rgb24;
+    DibBlockShape topDown = rgb24;
     topDown.height = -3;
     add(topDown);
-    DibBlockSpec narrow = rgb24;
+    DibBlockShape narrow = rgb24;
     narrow.width = 1;
     add(narrow);
-    DibBlockSpec bgra = rgb24;
+    DibBlockShape bgra = rgb24;
     bgra.bitCount = 32;
     add(bgra);
-    DibBlockSpec noAlpha = bgra;
+    DibBlockShape noAlpha = bgra;
     noAlpha.fourthByte = 0;
     add(noAlpha);
-    DibBlockSpec fields24 = rgb24;
+    DibBlockShape fields24 = rgb24;
     fields24.compression = 3;
     fields24.masks[0] = 0x00FF0000;
     fields24.masks[1] = 0x0000FF00;
     fields24.masks[2] = 0x000000FF;
     fields24.masksAfterHeader = true;
     add(fields24);
-    DibBlockSpec rgba = bgra;
+    DibBlockShape rgba = bgra;
     rgba.compression = 3;
     rgba.masks[0] = 0x000000FF;
     rgba.masks[1] = 0x0000FF00;
     rgba.masks[2] = 0x00FF0000;
     rgba.masksAfterHeader = true;
     add(rgba);
-    DibBlockSpec noRed = rgba;
+    DibBlockShape noRed = rgba;
     noRed.masks[0] = 0x0000FF00;
     add(noRed);
-    DibBlockSpec v5 = bgra;
+    DibBlockShape v5 = bgra;
     v5.headerSize = 124;
     add(v5);
-    DibBlockSpec v5Fields = rgba;
+    DibBlockShape v5Fields = rgba;
     v5Fields.headerSize = 124;
     v5Fields.masks[3] = 0xFF000000;
     v5Fields.masksAfterHeader = false;
     add(v5Fields);
-    DibBlockSpec v5Repeated = v5Fields;
+    DibBlockShape v5Repeated = v5Fields;
     v5Repeated.masks[3] = 0;
     v5Repeated.masksAfterHeader = true;
     add(v5Repeated);
-    DibBlockSpec v4 = v5Fields;
+    DibBlockShape v4 = v5Fields;
     v4.headerSize = 108;
     add(v4);
-    DibBlockSpec pal8;
+    DibBlockShape pal8;
     pal8.width = 5;
     pal8.height = 3;
     pal8.bitCount = 8;
     pal8.coloursUsed = 16;
     pal8.paletteEntries = 16;
     add(pal8);
-    DibBlockSpec pal8Alpha = pal8;
+    DibBlockShape pal8Alpha = pal8;
     pal8Alpha.paletteReserved = 0x40;
     add(pal8Alpha);
-    DibBlockSpec pal8Full = pal8;
+    DibBlockShape pal8Full = pal8;
     pal8Full.coloursUsed = 0;
     pal8Full.paletteEntries = 256;
     pal8Full.height = -2;
     add(pal8Full);
-    DibBlockSpec tooManyColours = pal8;
+    DibBlockShape tooManyColours = pal8;
     tooManyColours.coloursUsed = 300;
     add(tooManyColours);
-    DibBlockSpec bits16 = rgb24;
+    DibBlockShape bits16 = rgb24;
     bits16.bitCount = 16;
     add(bits16);
-    DibBlockSpec rle = pal8;
+    DibBlockShape rle = pal8;
     rle.compression = 1;
     add(rle);
-    DibBlockSpec png = rgb24;
+    DibBlockShape png = rgb24;
     png.compression = 5;
     add(png);
-    DibBlockSpec truncated = rgb24;
+    DibBlockShape truncated = rgb24;
     truncated.droppedTailBytes = 3;
     add(truncated);
-    DibBlockSpec noPadding = rgb24;
+    DibBlockShape noPadding = rgb24;
     noPadding.droppedTailBytes = 1; // the last row without its padding byte
     add(noPadding);
-    DibBlockSpec shortHeader = rgb24;
+    DibBlockShape shortHeader = rgb24;
     shortHeader.headerSize = 12;
     add(shortHeader);
-    DibBlockSpec oddHeader = fields24;
+    DibBlockShape oddHeader = fields24;
     oddHeader.headerSize = 44;
     add(oddHeader);
-    DibBlockSpec zeroWidth = rgb24;
+    DibBlockShape zeroWidth = rgb24;
     zeroWidth.width = 0;
     add(zeroWidth);
-    DibBlockSpec negativeWidth = rgb24;
+    DibBlockShape negativeWidth = rgb24;
     negativeWidth.width = -2;
     add(negativeWidth);
-    DibBlockSpec mostNegative = rgb24;
+    DibBlockShape mostNegative = rgb24;
     mostNegative.height = INT32_MIN;
     add(mostNegative);
-    DibBlockSpec hugeWidth = rgb24;
+    DibBlockShape hugeWidth = rgb24;
     hugeWidth.width = 0x40000000;
     add(hugeWidth);
 
     std::vector<QByteArray> seeds;
     // Every block alone in each format.
-    for (const DibBlockSpec& spec : blocks) {
-        const QByteArray block = MakeDibBlock(spec);
+    for (const DibBlockShape& shape : blocks) {
+        const QByteArray block = MakeDibBlock(shape);
         DibInput asDib;
         asDib.dib = DibOffer::Block;
         asDib.dibBlock = block;

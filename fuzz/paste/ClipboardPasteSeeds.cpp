@@ -16,10 +16,10 @@ PasteUrl Url(PasteUrlKind kind, uint8_t index, const QByteArray& text = QByteArr
 
 QByteArray NativeBlock()
 {
-    DibBlockSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    return MakeDibBlock(spec);
+    DibBlockShape shape;
+    shape.width = 3;
+    shape.height = 2;
+    return MakeDibBlock(shape);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ std::vector<QByteArray> ClipboardPasteSeeds()
         input.content = PasteContent::NativeBitmap | PasteContent::ImageData;
         input.nativeBlock = QByteArray();
         inputs.push_back(input);
-        DibBlockSpec sixteen;
+        DibBlockShape sixteen;
         sixteen.bitCount = 16;
         input.nativeBlock = MakeDibBlock(sixteen);
         inputs.push_back(input);

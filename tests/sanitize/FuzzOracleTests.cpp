@@ -11,79 +11,79 @@
 
 namespace {
 
-using PhotoUtilFuzz::DibBlockSpec;
+using PhotoUtilFuzz::DibBlockShape;
 using Vexaro::PixFmt;
 using Vexaro::Proc::IDataVideo;
 
 // A frame filled from the block as the header says: rows flipped for a positive
 // height, the palette made opaque when its reserved bytes are all zero.
-boost::intrusive_ptr<IDataVideo> FrameFor(const DibBlockSpec& spec, const QByteArray& block, PixFmt format)
+boost::intrusive_ptr<IDataVideo> FrameFor(const DibBlockShape& shape, const QByteArray& block, PixFmt format)
 {
-    const int32_t rows = spec.height < 0 ? -spec.height : spec.height;
+    const int32_t rows = shape.height < 0 ? -shape.height : shape.height;
     auto frame = Vexaro::Core::CoreManager::Instance().GetDataVideoFFFactory()->CreateFrame(
-        format, Vexaro::Conf::FrameInfo{spec.width, rows, 1, 1});
-    const std::size_t rowLength = static_cast<std::size_t>(spec.bitCount / 8) * spec.width;
+        format, Vexaro::Conf::FrameInfo{shape.width, rows, 1, 1});
+    const std::size_t rowLength = static_cast<std::size_t>(shape.bitCount / 8) * shape.width;
     const std::size_t stride = (rowLength + 3) & ~std::size_t{3};
-    std::size_t offset = spec.headerSize + (spec.masksAfterHeader ? 12 : 0);
-    if (spec.bitCount == 8) {
+    std::size_t offset = shape.headerSize + (shape.masksAfterHeader ? 12 : 0);
+    if (shape.bitCount == 8) {
         auto palette = frame->GetPlane(1);
-        std::memcpy(palette.GetData(), block.constData() + offset, spec.paletteEntries * 4);
-        if (spec.paletteReserved == 0) {
-            for (uint32_t i = 0; i < spec.paletteEntries; ++i) {
+        std::memcpy(palette.GetData(), block.constData() + offset, shape.paletteEntries * 4);
+        if (shape.paletteReserved == 0) {
+            for (uint32_t i = 0; i < shape.paletteEntries; ++i) {
                 palette.GetData()[i * 4 + 3] = 0xFF;
             }
         }
-        offset += spec.paletteEntries * 4;
+        offset += shape.paletteEntries * 4;
     }
     auto pixels = frame->GetPlane(0);
     for (int32_t i = 0; i < rows; ++i) {
-        const int32_t row = spec.height > 0 ? rows - 1 - i : i;
+        const int32_t row = shape.height > 0 ? rows - 1 - i : i;
         std::memcpy(pixels.GetOffsetPtr(0, row), block.constData() + offset + i * stride, rowLength);
     }
     return frame;
 }
 
-DibBlockSpec Bgr24()
+DibBlockShape Bgr24()
 {
-    DibBlockSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    return spec;
+    DibBlockShape shape;
+    shape.width = 3;
+    shape.height = 2;
+    return shape;
 }
 
-DibBlockSpec Pal8()
+DibBlockShape Pal8()
 {
-    DibBlockSpec spec;
-    spec.width = 5;
-    spec.height = -3;
-    spec.bitCount = 8;
-    spec.coloursUsed = 4;
-    spec.paletteEntries = 4;
-    return spec;
+    DibBlockShape shape;
+    shape.width = 5;
+    shape.height = -3;
+    shape.bitCount = 8;
+    shape.coloursUsed = 4;
+    shape.paletteEntries = 4;
+    return shape;
 }
 
-DibBlockSpec Rgba32()
+DibBlockShape Rgba32()
 {
-    DibBlockSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.bitCount = 32;
-    spec.compression = 3;
-    spec.masks[0] = 0x000000FF;
-    spec.masks[1] = 0x0000FF00;
-    spec.masks[2] = 0x00FF0000;
-    spec.masksAfterHeader = true;
-    return spec;
+    DibBlockShape shape;
+    shape.width = 2;
+    shape.height = 2;
+    shape.bitCount = 32;
+    shape.compression = 3;
+    shape.masks[0] = 0x000000FF;
+    shape.masks[1] = 0x0000FF00;
+    shape.masks[2] = 0x00FF0000;
+    shape.masksAfterHeader = true;
+    return shape;
 }
 
 struct Case
 {
     const char* name;
-    DibBlockSpec spec;
+    DibBlockShape shape;
     PixFmt format;
     // Changes the frame, or the block; nothing for the frame that is right.
     std::function<void(IDataVideo&)> spoil;
-    std::function<void(DibBlockSpec&)> lie;
+    std::function<void(DibBlockShape&)> lie;
     bool matches;
 };
 
@@ -109,10 +109,10 @@ const Case Cases[] = {
      [](IDataVideo& frame) { frame.GetPlane(1).GetData()[5] ^= 0x10; }, nullptr, false},
     {"PaletteLeftTransparent", Pal8(), Vexaro::PIX_FMT_PAL8,
      [](IDataVideo& frame) { frame.GetPlane(1).GetData()[3] = 0; }, nullptr, false},
-    {"HeaderNamesAnotherWidth", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr, [](DibBlockSpec& spec) { spec.width = 2; },
+    {"HeaderNamesAnotherWidth", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr, [](DibBlockShape& shape) { shape.width = 2; },
      false},
-    {"HeaderNamesAnotherHeight", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr, [](DibBlockSpec& spec) { spec.height = 1; },
-     false},
+    {"HeaderNamesAnotherHeight", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr,
+     [](DibBlockShape& shape) { shape.height = 1; }, false},
 };
 
 class FrameMismatchTest : public ::testing::TestWithParam<Case>
@@ -122,15 +122,15 @@ class FrameMismatchTest : public ::testing::TestWithParam<Case>
 TEST_P(FrameMismatchTest, TellsTheNamedFrameFromAnyOther)
 {
     const Case& test = GetParam();
-    const QByteArray block = PhotoUtilFuzz::MakeDibBlock(test.spec);
-    auto frame = FrameFor(test.spec, block, test.format);
+    const QByteArray block = PhotoUtilFuzz::MakeDibBlock(test.shape);
+    auto frame = FrameFor(test.shape, block, test.format);
     ASSERT_TRUE(frame);
     if (test.spoil) {
         test.spoil(*frame);
     }
     QByteArray judged = block;
     if (test.lie) {
-        DibBlockSpec other = test.spec;
+        DibBlockShape other = test.shape;
         test.lie(other);
         judged = PhotoUtilFuzz::MakeDibBlock(other);
     }
@@ -146,9 +146,9 @@ TEST_P(FrameMismatchTest, TellsTheNamedFrameFromAnyOther)
 // the last row's padding (3 bytes for 3 pixels of 3 bytes) need not.
 TEST(FrameMismatchTest, RowsBeyondTheReportedSizeDoNotCount)
 {
-    const DibBlockSpec spec = Bgr24();
-    const QByteArray block = PhotoUtilFuzz::MakeDibBlock(spec);
-    auto frame = FrameFor(spec, block, Vexaro::PIX_FMT_BGR24);
+    const DibBlockShape shape = Bgr24();
+    const QByteArray block = PhotoUtilFuzz::MakeDibBlock(shape);
+    auto frame = FrameFor(shape, block, Vexaro::PIX_FMT_BGR24);
     EXPECT_EQ(PhotoUtilFuzz::DescribeFrameMismatch(*frame, block, block.size() - 3), "");
     EXPECT_NE(PhotoUtilFuzz::DescribeFrameMismatch(*frame, block, block.size() - 4), "");
 }
