@@ -11,7 +11,9 @@ TARGETS ?=
 
 .PHONY: deps configure build demo test bench fuzz-long clean
 
-# The tests and the campaign need the sanitizer tree (clang, ASan, UBSan, libFuzzer).
+# The tests and the campaign need the sanitizer tree (clang, ASan, UBSan, libFuzzer);
+# the demo does not, also in a build folder that the tests configured before.
+SANITIZE_FLAGS = -DPHOTOUTIL_SANITIZE=OFF
 test fuzz-long: SANITIZE_FLAGS = -DPHOTOUTIL_SANITIZE=ON
 
 deps:
