@@ -4,6 +4,7 @@
 // contents, and pixel comparison that survives Qt's premultiplication.
 
 #include "PhotoUtil/Clipboard/Clipboard.h"
+#include "clipboard/MockClipboardUser.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -21,19 +22,6 @@ namespace ClipboardTest {
 
 using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::IClipboardUser;
-
-class MockClipboardUser : public IClipboardUser
-{
-public:
-    MOCK_METHOD(void, OnClipboardHasData, (ClipboardDataKind kind), (override));
-    MOCK_METHOD(void, OnClipboardPixmap, (const QPixmap& pixmap), (override));
-    MOCK_METHOD(void, OnClipboardSceneItems, (const std::string& items), (override));
-    MOCK_METHOD(int32_t, GetApplicationNumber, (), (override));
-    MOCK_METHOD(std::string, GetApplicationName, (), (override));
-};
-
-// Any call the test did not expect fails it: exactly one callback per probe and paste.
-using StrictClient = ::testing::StrictMock<MockClipboardUser>;
 
 // The identity of the client in every suite unless a test says otherwise.
 inline const std::string ClientName = "Editor";

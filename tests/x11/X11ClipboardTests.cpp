@@ -4,6 +4,7 @@
 #include "ServeWhile.h"
 
 #include "PhotoUtil/Clipboard/Clipboard.h"
+#include "clipboard/MockClipboardUser.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>
@@ -29,16 +30,7 @@ using ::testing::SaveArg;
 using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::SceneItemsMimeType;
 
-class MockClipboardUser : public Vexaro::PhotoUtil::IClipboardUser
-{
-public:
-    MOCK_METHOD(void, OnClipboardHasData, (ClipboardDataKind kind), (override));
-    MOCK_METHOD(void, OnClipboardPixmap, (const QPixmap& pixmap), (override));
-    MOCK_METHOD(void, OnClipboardSceneItems, (const std::string& items), (override));
-    MOCK_METHOD(int32_t, GetApplicationNumber, (), (override));
-    MOCK_METHOD(std::string, GetApplicationName, (), (override));
-};
-using StrictClient = ::testing::StrictMock<MockClipboardUser>;
+using ClipboardTest::StrictClient;
 
 const std::string Name = "Editor";
 constexpr int32_t Number = 3;
