@@ -44,12 +44,11 @@ function(photoutil_find_sanitizer_compiler out)
   set(${out} ${PHOTOUTIL_CLANGXX} PARENT_SCOPE)
 endfunction()
 
-# Adds the external project and returns its build folder.
-function(photoutil_add_sanitize_tree out_binary_dir)
-  photoutil_find_sanitizer_compiler(clangxx)
+set(PHOTOUTIL_SANITIZE_JOBS "" CACHE STRING
+  "Parallel jobs of the sanitizer tree's build and of its unit suites' run (empty: all processors)")
 
-  set(PHOTOUTIL_SANITIZE_JOBS "" CACHE STRING
-    "Parallel jobs of the sanitizer tree's build and of its unit suites' run (empty: all processors)")
+# The parallel jobs of the sanitizer tree's build and of its unit suites' run.
+function(photoutil_sanitize_jobs out_jobs)
   set(jobs ${PHOTOUTIL_SANITIZE_JOBS})
   if(NOT jobs)
     ProcessorCount(jobs)
@@ -57,6 +56,14 @@ function(photoutil_add_sanitize_tree out_binary_dir)
       set(jobs 2)
     endif()
   endif()
+  set(${out_jobs} ${jobs} PARENT_SCOPE)
+endfunction()
+
+# Adds the external project and returns its build folder.
+function(photoutil_add_sanitize_tree out_binary_dir)
+  photoutil_find_sanitizer_compiler(clangxx)
+
+  photoutil_sanitize_jobs(jobs)
 
   set(build_type ${CMAKE_BUILD_TYPE})
   if(NOT build_type)
