@@ -28,7 +28,8 @@ public:
 
     /// "*.e1 *.e2 ..." for a group's extensions, joined by separator.
     static QString GetSupportedFormatExtensionsForGroup(const std::string& group, const std::string& separator);
-    /// True when the file exists and its suffix belongs to the all-images group.
+    /// True when the path names a regular file (after links: never a directory, FIFO,
+    /// socket or device) whose suffix belongs to the all-images group.
     static bool CanOpenFile(const QString& path);
     /// Names of the formats that keep transparency, joined by ", ".
     static QString GetSupportsTransparencyFormats();

@@ -52,7 +52,9 @@ bool FormatHelperQt::CanOpenFile(const QString& path)
     if (suffix.isEmpty() || suffix.contains(QLatin1Char('|'))) {
         return false;
     }
-    if (!info.exists()) {
+    // Only a regular file, after links: a FIFO would block the open, a device
+    // would be read without end, and a directory is no picture.
+    if (!info.isFile()) {
         return false;
     }
     // Built once, from the registry as it is on the first call that gets here.

@@ -3,6 +3,8 @@
 #include "PhotoUtil/LogSites.h"
 
 #include <glog/logging.h>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Vexaro::PhotoUtil::Log {
@@ -30,5 +32,15 @@ inline void Verbose(const Site& site, int level, std::string_view text)
         Write(site, google::GLOG_INFO, text);
     }
 }
+
+// Text another program chose (a clipboard format name), made safe for a record:
+// control characters (C0, DEL and, in UTF-8, C1) are written as escapes, so the
+// text can neither start a line that looks like a record of its own nor send
+// escape sequences to the terminal showing the log.
+std::string EscapeForeignText(std::string_view utf8);
+
+// The WARNING written when a clipboard picture declares more pixels than the
+// decode budget allows; it is then not decoded.
+void WarnPictureTooLarge(int64_t width, int64_t height, uint64_t budget);
 
 } // namespace Vexaro::PhotoUtil::Log

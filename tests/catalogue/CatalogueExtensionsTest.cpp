@@ -13,7 +13,9 @@
 #include <framework/FormatConfig.h>
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -155,7 +157,30 @@ INSTANTIATE_TEST_SUITE_P(Paths, CanOpenFile,
                                            OpenCase{"photo.tif|tiff", true, false}, OpenCase{"photo.|png", true, false},
                                            // Nothing on disk.
                                            OpenCase{"missing.png", false, false}, OpenCase{"", false, false},
-                                           // Existence is all that is asked of the path: a folder counts.
-                                           OpenCase{"folder.png/", true, true}));
+                                           // Only regular files: a folder is no picture.
+                                           OpenCase{"folder.png/", true, false}));
+
+// Whatever a path names after its links must be a regular file: opening a FIFO
+// blocks until a writer comes, and a device reads without end.
+TEST(CanOpenFileOfSpecialFiles, AcceptsOnlyRegularFilesAfterLinks)
+{
+    PhotoUtilTest::TestFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const QString picture = folder.Write("real.png", "not a picture");
+    const QString fifo = folder.Path("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString toZero = folder.Path("zero.png");
+    ASSERT_TRUE(QFile::link("/dev/zero", toZero));
+    const QString toPicture = folder.Path("link.png");
+    ASSERT_TRUE(QFile::link(picture, toPicture));
+    const QString dangling = folder.Path("dangling.png");
+    ASSERT_TRUE(QFile::link(folder.Path("gone.png"), dangling));
+
+    EXPECT_TRUE(FormatHelperQt::CanOpenFile(picture));
+    EXPECT_TRUE(FormatHelperQt::CanOpenFile(toPicture));
+    EXPECT_FALSE(FormatHelperQt::CanOpenFile(fifo));
+    EXPECT_FALSE(FormatHelperQt::CanOpenFile(toZero));
+    EXPECT_FALSE(FormatHelperQt::CanOpenFile(dangling));
+}
 
 } // namespace

@@ -54,6 +54,16 @@ PHOTOUTIL_EXPORT void CheckClipboardHasData(IClipboardUser& client);
 /// Calls exactly one of client.OnClipboardSceneItems and client.OnClipboardPixmap, once.
 PHOTOUTIL_EXPORT void GetClipboardData(IClipboardUser& client, const Util::ImageUtils& converter);
 
+/// The largest picture, in pixels (width times height), that a probe or a paste
+/// decodes from the clipboard: the private PNG, Qt's image data from another
+/// program, a pasted file and a Windows bitmap are each measured from their
+/// header first and passed over above it, with one WARNING record. The default
+/// is 2^28 (16384x16384, 1 GiB as 32-bit pixels); UINT64_MAX lifts the limit.
+/// It leaves Qt's own process-wide settings alone, and LoadFrame/LoadPixmap
+/// calls of the host are never limited by it. May be called from any thread.
+PHOTOUTIL_EXPORT void SetClipboardDecodeBudget(uint64_t pixels);
+PHOTOUTIL_EXPORT uint64_t ClipboardDecodeBudget();
+
 /// Calls callback on every clipboard change until the connection is disconnected.
 /// An empty callback, or no Qt GUI application, gives an invalid connection.
 PHOTOUTIL_EXPORT QMetaObject::Connection SubscribeOnClipboardDataChanged(std::function<void()> callback);
