@@ -128,7 +128,7 @@ bool Expected(const QString& path)
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix();
-    if (suffix.isEmpty() || !info.exists()) {
+    if (suffix.isEmpty() || !info.isFile()) {
         return false;
     }
     static const QStringList extensions = AllImageExtensions();
