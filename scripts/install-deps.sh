@@ -9,7 +9,7 @@ packages=(
   qt5-image-formats-plugins libqt5svg5
   libboost-dev libgoogle-glog-dev libavcodec-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev time
-  xvfb xclip xauth
+  xvfb xclip xauth python3-xlib
   g++-mingw-w64-x86-64-posix wine64
   clang libclang-rt-14-dev
   clang-format
