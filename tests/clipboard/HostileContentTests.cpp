@@ -26,6 +26,13 @@
 namespace ClipboardTest {
 namespace {
 
+// QMimeData::retrieveData names the wanted type by QMetaType from Qt 6 on.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using RetrievedKind = QMetaType;
+#else
+using RetrievedKind = QVariant::Type;
+#endif
+
 using PhotoUtilTest::Encode;
 using PhotoUtilTest::LogRecord;
 using PhotoUtilTest::MakePattern;
@@ -188,7 +195,7 @@ public:
     mutable QMap<QString, int> reads;
 
 protected:
-    QVariant retrieveData(const QString& type, QVariant::Type kind) const override
+    QVariant retrieveData(const QString& type, RetrievedKind kind) const override
     {
         ++reads[type];
         return QMimeData::retrieveData(type, kind);
@@ -237,7 +244,7 @@ public:
     bool hasFormat(const QString& type) const override { return formats().contains(type); }
 
 protected:
-    QVariant retrieveData(const QString& type, QVariant::Type kind) const override
+    QVariant retrieveData(const QString& type, RetrievedKind kind) const override
     {
         if (m_where == Where::Read) {
             throw std::length_error("claimed 2147483647 bytes");
