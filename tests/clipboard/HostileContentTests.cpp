@@ -64,18 +64,6 @@ private:
     uint64_t m_saved;
 };
 
-uint32_t Crc32(const QByteArray& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
 void AppendU32(QByteArray& out, uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -88,7 +76,7 @@ void AppendChunk(QByteArray& png, const char* type, const QByteArray& data)
     AppendU32(png, static_cast<uint32_t>(data.size()));
     const QByteArray typed = QByteArray(type) + data;
     png.append(typed);
-    AppendU32(png, Crc32(typed));
+    AppendU32(png, PhotoUtilTest::Crc32(typed));
 }
 
 // A PNG that declares a size and holds one row of pixels: what a decoder would
