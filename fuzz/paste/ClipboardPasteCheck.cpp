@@ -260,9 +260,11 @@ bool UrlsPlain(const PasteInput& input)
     return true;
 }
 
+// Regular files of an image's kind only: not the text, the missing name or the folder.
 bool FixtureOpenable(const FixtureFile& file)
 {
-    return file.name != QLatin1String("notes.txt") && file.name != QLatin1String("missing.png");
+    return file.name != QLatin1String("notes.txt") && file.name != QLatin1String("missing.png") &&
+           file.name != QLatin1String("folder.png");
 }
 
 // The picture of the first URL file that loads; nothing when none does; and an

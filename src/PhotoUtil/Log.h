@@ -2,8 +2,8 @@
 
 #include "PhotoUtil/LogSites.h"
 
-#include <glog/logging.h>
 #include <cstdint>
+#include <glog/logging.h>
 #include <string>
 #include <string_view>
 

@@ -22,7 +22,8 @@ using ::testing::Return;
 using ::testing::Throw;
 
 // Another program replacing the clipboard between a presence test and the read:
-// the type is listed to the first question only.
+// the type is listed to the first question only, be it for the list or for
+// the type itself.
 class VanishingType : public QMimeData
 {
 public:
@@ -39,7 +40,7 @@ public:
     QStringList formats() const override
     {
         QStringList all = QMimeData::formats();
-        if (m_asked) {
+        if (std::exchange(m_asked, true)) {
             all.removeAll(m_type);
         }
         return all;

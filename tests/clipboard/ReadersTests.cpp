@@ -65,40 +65,40 @@ protected:
 TEST_F(Readers, FragmentMatchesInsideNamesCaseSensitively)
 {
     Content().Data(QStringLiteral("application/x-qt-windows-mime;value=\"PNG\""), "x").Put();
-    EXPECT_TRUE(HasFormatContaining(QStringLiteral(";value=\"PNG\"")));
-    EXPECT_TRUE(HasFormatContaining(QStringLiteral("windows-mime")));
-    EXPECT_FALSE(HasFormatContaining(QStringLiteral(";value=\"png\"")));
-    EXPECT_FALSE(HasFormatContaining(QStringLiteral(";value=\"JPEG\"")));
+    EXPECT_TRUE(ClipboardReader().HasFormatContaining(QStringLiteral(";value=\"PNG\"")));
+    EXPECT_TRUE(ClipboardReader().HasFormatContaining(QStringLiteral("windows-mime")));
+    EXPECT_FALSE(ClipboardReader().HasFormatContaining(QStringLiteral(";value=\"png\"")));
+    EXPECT_FALSE(ClipboardReader().HasFormatContaining(QStringLiteral(";value=\"JPEG\"")));
 }
 
 TEST_F(Readers, EmptyClipboardReadsAsNothing)
 {
-    EXPECT_FALSE(HasClipboardFormat(SceneItemsMimeType));
-    EXPECT_FALSE(HasFormatContaining(QStringLiteral("a")));
-    EXPECT_FALSE(ReadClipboardData(SceneItemsMimeType).isValid());
-    EXPECT_FALSE(ReadClipboardImage().isValid());
-    EXPECT_TRUE(ReadClipboardUrls().isEmpty());
+    EXPECT_FALSE(ClipboardReader().HasFormat(SceneItemsMimeType));
+    EXPECT_FALSE(ClipboardReader().HasFormatContaining(QStringLiteral("a")));
+    EXPECT_FALSE(ClipboardReader().ReadData(SceneItemsMimeType).isValid());
+    EXPECT_FALSE(ClipboardReader().ReadImage().isValid());
+    EXPECT_TRUE(ClipboardReader().ReadUrls().isEmpty());
 }
 
 TEST_F(Readers, DataIsTheTypesBytesEvenWhenEmpty)
 {
     Content().Data(QStringLiteral("application/x-a"), QByteArray()).Data(QStringLiteral("application/x-b"), "b").Put();
-    const QVariant empty = ReadClipboardData(QStringLiteral("application/x-a"));
+    const QVariant empty = ClipboardReader().ReadData(QStringLiteral("application/x-a"));
     ASSERT_TRUE(empty.isValid());
     EXPECT_EQ(empty.userType(), QMetaType::QByteArray);
     EXPECT_TRUE(empty.toByteArray().isEmpty());
-    EXPECT_EQ(ReadClipboardData(QStringLiteral("application/x-b")).toByteArray(), QByteArray("b"));
-    EXPECT_FALSE(ReadClipboardData(QStringLiteral("application/x-c")).isValid());
+    EXPECT_EQ(ClipboardReader().ReadData(QStringLiteral("application/x-b")).toByteArray(), QByteArray("b"));
+    EXPECT_FALSE(ClipboardReader().ReadData(QStringLiteral("application/x-c")).isValid());
 }
 
 TEST_F(Readers, EachReadSeesTheCurrentContent)
 {
     Content().Data(QStringLiteral("application/x-a"), "first").Put();
-    EXPECT_EQ(ReadClipboardData(QStringLiteral("application/x-a")).toByteArray(), QByteArray("first"));
+    EXPECT_EQ(ClipboardReader().ReadData(QStringLiteral("application/x-a")).toByteArray(), QByteArray("first"));
     Content().Data(QStringLiteral("application/x-a"), "second").Put();
-    EXPECT_EQ(ReadClipboardData(QStringLiteral("application/x-a")).toByteArray(), QByteArray("second"));
+    EXPECT_EQ(ClipboardReader().ReadData(QStringLiteral("application/x-a")).toByteArray(), QByteArray("second"));
     ClearClipboard();
-    EXPECT_FALSE(ReadClipboardData(QStringLiteral("application/x-a")).isValid());
+    EXPECT_FALSE(ClipboardReader().ReadData(QStringLiteral("application/x-a")).isValid());
 }
 
 TEST(ImageValue, PixmapIsTakenAsItIs)

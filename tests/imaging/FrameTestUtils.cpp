@@ -1,5 +1,7 @@
 #include "FrameTestUtils.h"
 
+#include "support/TestFiles.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -231,18 +233,6 @@ QByteArray MakeSvg(int width, int height)
 
 namespace {
 
-uint32_t Crc32(const QByteArray& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<uint8_t>(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
 void AppendLe32(QByteArray& bytes, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -265,7 +255,7 @@ QByteArray Gzip(const QByteArray& bytes)
         gzip.append(bytes.mid(offset, length));
         offset += length;
     } while (offset < bytes.size());
-    AppendLe32(gzip, Crc32(bytes));
+    AppendLe32(gzip, PhotoUtilTest::Crc32(bytes));
     AppendLe32(gzip, static_cast<uint32_t>(bytes.size()));
     return gzip;
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 
 namespace PhotoUtilTest {
 
@@ -28,5 +29,8 @@ QImage MakePattern(int width, int height, QImage::Format format = QImage::Format
 
 // The picture encoded in a Qt image format ("PNG", "JPG", "BMP" ...).
 QByteArray Encode(const QImage& image, const char* format);
+
+// The CRC-32 of PNG chunks and gzip members, for files written by hand.
+uint32_t Crc32(const QByteArray& bytes);
 
 } // namespace PhotoUtilTest

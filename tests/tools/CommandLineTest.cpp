@@ -3,7 +3,11 @@
 #include "CommandLine.h"
 #include "ToolRunner.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -89,6 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"-odd.png", "out.png"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(CommandLineDecodeBudget, PixelsOrUnlimitedAndOtherwiseTheLibrarysOwn)
+{
+    const std::pair<QStringList, std::optional<uint64_t>> cases[] = {
+        {{"paste", "o.png"}, std::nullopt},
+        {{"--decode-budget", "1000", "paste", "o.png"}, 1000},
+        {{"paste", "o.png", "--decode-budget", "0"}, 0},
+        {{"--decode-budget", "unlimited", "probe"}, std::numeric_limits<uint64_t>::max()},
+    };
+    for (const auto& [arguments, budget] : cases) {
+        const ParseResult parsed = ParseCommandLine(arguments);
+        ASSERT_EQ(parsed.kind, ParseResult::Kind::Run) << parsed.text.toStdString();
+        EXPECT_EQ(parsed.invocation.globals.decodeBudget, budget) << arguments.join(' ').toStdString();
+    }
+}
+
 struct RejectedCase
 {
     const char* label;
@@ -121,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"AppNumberNotANumber", {"--app-number", "x", "probe"}, "--app-number: 'x'"},
         RejectedCase{"NegativeVerbosity", {"-v", "-1", "probe"}, "-v: '-1'"},
         RejectedCase{"VerbosityMissing", {"probe", "-v"}, "probe: Missing value after '-v'"},
+        RejectedCase{"NegativeDecodeBudget", {"--decode-budget", "-5", "paste", "o.png"}, "--decode-budget: '-5'"},
+        RejectedCase{"WordForDecodeBudget", {"paste", "o.png", "--decode-budget", "lots"}, "--decode-budget: 'lots'"},
         RejectedCase{"PasteWithoutOut", {"paste"}, "paste: expects 1 argument (OUT), got 0"},
         RejectedCase{"LoadWithOneArgument", {"load", "a"}, "load: expects 2 arguments (PATH OUT), got 1"},
         RejectedCase{"CanOpenWithoutPath", {"can-open"}, "can-open: expects at least 1 argument"},

@@ -1,11 +1,14 @@
 #include "CommandLine.h"
 
+#include <PhotoUtil/Clipboard/Clipboard.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <glog/logging.h>
+#include <limits>
 #include <utility>
 
 namespace PhotoUtilTool {
@@ -31,6 +34,9 @@ const std::vector<GlobalOptionDefinition>& GlobalOptionDefinitions()
         {QStringLiteral("v"),
          {QStringLiteral("verbosity"), QStringLiteral("LEVEL"),
           QStringLiteral("glog's verbosity; 20 and 30 show the clipboard's records (default: 0)")}},
+        {{},
+         {QStringLiteral("decode-budget"), QStringLiteral("PIXELS"),
+          QStringLiteral("the largest clipboard picture decoded, in pixels, or 'unlimited' (default: 268435456)")}},
     };
     return definitions;
 }
@@ -77,6 +83,20 @@ QString ReadGlobals(const QCommandLineParser& parser, GlobalOptions& globals)
             return QStringLiteral("invalid value for -v: '%1' (expected a whole number, 0 or more)").arg(text);
         }
         globals.verbosity = level;
+    }
+    if (parser.isSet(QStringLiteral("decode-budget"))) {
+        const QString text = parser.value(QStringLiteral("decode-budget"));
+        bool ok = false;
+        const qulonglong pixels = text.toULongLong(&ok);
+        if (text == QLatin1String("unlimited")) {
+            globals.decodeBudget = std::numeric_limits<uint64_t>::max();
+        } else if (ok && !text.startsWith(QLatin1Char('+')) && !text.startsWith(QLatin1Char('-'))) {
+            globals.decodeBudget = pixels;
+        } else {
+            return QStringLiteral("invalid value for --decode-budget: '%1' (expected a number of pixels or "
+                                  "'unlimited')")
+                .arg(text);
+        }
     }
     return {};
 }
@@ -191,6 +211,24 @@ public:
 
 private:
     int m_saved;
+};
+
+// Sets the clipboard's decode budget for one run and puts the old value back.
+class ScopedDecodeBudget
+{
+public:
+    explicit ScopedDecodeBudget(std::optional<uint64_t> pixels) : m_saved(Vexaro::PhotoUtil::ClipboardDecodeBudget())
+    {
+        if (pixels) {
+            Vexaro::PhotoUtil::SetClipboardDecodeBudget(*pixels);
+        }
+    }
+    ~ScopedDecodeBudget() { Vexaro::PhotoUtil::SetClipboardDecodeBudget(m_saved); }
+    ScopedDecodeBudget(const ScopedDecodeBudget&) = delete;
+    ScopedDecodeBudget& operator=(const ScopedDecodeBudget&) = delete;
+
+private:
+    uint64_t m_saved;
 };
 
 } // namespace
@@ -315,6 +353,7 @@ int Run(const Invocation& invocation, const Console& console)
         return Fail(console, invocation.command->name, QStringLiteral("needs a Qt GUI application object"));
     }
     const ScopedVerbosity verbosity(invocation.globals.verbosity);
+    const ScopedDecodeBudget budget(invocation.globals.decodeBudget);
     return invocation.command->run(invocation, console);
 }
 

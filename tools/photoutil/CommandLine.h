@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace PhotoUtilTool {
@@ -16,6 +17,8 @@ struct GlobalOptions
     QString appName = QStringLiteral("photoutil");
     int32_t appNumber = 1;
     int verbosity = 0;
+    // The clipboard's decode budget in pixels, when given.
+    std::optional<uint64_t> decodeBudget;
 };
 
 // How an option's value is checked while parsing.

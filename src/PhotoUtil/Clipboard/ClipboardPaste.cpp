@@ -1,5 +1,6 @@
 #include "PhotoUtil/Clipboard/ClipWrapper.h"
 #include "PhotoUtil/Clipboard/Clipboard.h"
+#include "PhotoUtil/Clipboard/ClipboardDecode.h"
 #include "PhotoUtil/Clipboard/ClipboardReaders.h"
 
 #include <QByteArray>
@@ -12,10 +13,10 @@ namespace {
 
 // The suite's own formats: scene items, then this application's private pixmap.
 // True when the client has been answered.
-bool PasteOwnFormats(IClipboardUser& client)
+bool PasteOwnFormats(ClipboardReader& reader, IClipboardUser& client)
 {
-    if (HasClipboardFormat(SceneItemsMimeType)) {
-        const QVariant items = ReadClipboardData(SceneItemsMimeType);
+    if (reader.HasFormat(SceneItemsMimeType)) {
+        const QVariant items = reader.ReadData(SceneItemsMimeType);
         if (!items.isValid()) {
             // The items vanished between the two reads; the private pixmap
             // belongs to the same copy, so look no further among our own formats.
@@ -26,25 +27,25 @@ bool PasteOwnFormats(IClipboardUser& client)
         return true;
     }
     const QString privateType = PrivatePixmapMimeType(client);
-    if (!HasClipboardFormat(privateType)) {
+    if (!reader.HasFormat(privateType)) {
         return false;
     }
-    const QVariant png = ReadClipboardData(privateType);
+    const QVariant png = reader.ReadData(privateType);
     if (!png.isValid()) {
         return false;
     }
     QPixmap pixmap;
-    if (!pixmap.loadFromData(png.toByteArray(), "PNG")) {
+    if (!DecodePrivatePng(png.toByteArray(), pixmap)) {
         return false;
     }
     client.OnClipboardPixmap(pixmap);
     return true;
 }
 
-bool HasPreferredNativeFormat()
+bool HasPreferredNativeFormat(const ClipboardReader& reader)
 {
     for (const QString& fragment : PreferredNativeFormats) {
-        if (HasFormatContaining(fragment)) {
+        if (reader.HasFormatContaining(fragment)) {
             return true;
         }
     }
@@ -52,10 +53,10 @@ bool HasPreferredNativeFormat()
 }
 
 // Images from any source; always answers the client.
-void PasteImage(IClipboardUser& client, const Util::ImageUtils& converter)
+void PasteImage(ClipboardReader& reader, IClipboardUser& client, const Util::ImageUtils& converter)
 {
     boost::intrusive_ptr<Proc::IDataVideo> frame;
-    const QList<QUrl> urls = ReadClipboardUrls();
+    const QList<QUrl> urls = reader.ReadUrls();
     for (const QUrl& url : urls) {
         frame = LoadFrameFromUrl(url);
         if (frame) {
@@ -64,8 +65,8 @@ void PasteImage(IClipboardUser& client, const Util::ImageUtils& converter)
     }
     // A program that offers its own PNG beside a bitmap and a file keeps the
     // picture's transparency there: Qt's image data wins over the file.
-    if (HasPreferredNativeFormat()) {
-        QVariant image = ReadClipboardImage();
+    if (HasPreferredNativeFormat(reader)) {
+        QVariant image = reader.ReadImage();
         if (image.isValid()) {
             client.OnClipboardPixmap(ImageValueToPixmap(std::move(image)));
             return;
@@ -75,7 +76,7 @@ void PasteImage(IClipboardUser& client, const Util::ImageUtils& converter)
         frame = ReadNativeBitmap();
     }
     if (!frame) {
-        QVariant image = ReadClipboardImage();
+        QVariant image = reader.ReadImage();
         if (image.isValid()) {
             client.OnClipboardPixmap(ImageValueToPixmap(std::move(image)));
             return;
@@ -92,8 +93,9 @@ void PasteImage(IClipboardUser& client, const Util::ImageUtils& converter)
 
 void GetClipboardData(IClipboardUser& client, const Util::ImageUtils& converter)
 {
-    if (!PasteOwnFormats(client)) {
-        PasteImage(client, converter);
+    ClipboardReader reader;
+    if (!PasteOwnFormats(reader, client)) {
+        PasteImage(reader, client, converter);
     }
 }
 

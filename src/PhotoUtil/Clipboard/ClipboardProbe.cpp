@@ -7,19 +7,20 @@ namespace Vexaro::PhotoUtil {
 
 namespace {
 
-// What a paste would yield. Loads no file and decodes no private pixmap: the
-// host probes on every clipboard change, so only presence is tested, and Qt's
-// image data, the dearest test, comes last.
+// What a paste would yield. Loads no file and decodes nothing: the host probes
+// on every clipboard change, so only the format list is looked at, and the
+// URLs when there are some (each file is looked up, never opened).
 ClipboardDataKind ProbeClipboard(IClipboardUser& client)
 {
-    LogClipboardFormats();
-    if (HasClipboardFormat(PrivatePixmapMimeType(client))) {
+    ClipboardReader reader;
+    reader.LogFormats();
+    if (reader.HasFormat(PrivatePixmapMimeType(client))) {
         return ClipboardDataKind::Image;
     }
-    if (HasClipboardFormat(SceneItemsMimeType)) {
+    if (reader.HasFormat(SceneItemsMimeType)) {
         return ClipboardDataKind::SceneItems;
     }
-    const QList<QUrl> urls = ReadClipboardUrls();
+    const QList<QUrl> urls = reader.ReadUrls();
     for (const QUrl& url : urls) {
         if (IsOpenableLocalFile(url)) {
             return ClipboardDataKind::Image;
@@ -28,9 +29,10 @@ ClipboardDataKind ProbeClipboard(IClipboardUser& client)
     if (HasNativeBitmap()) {
         return ClipboardDataKind::Image;
     }
-    if (ReadClipboardImage().isValid()) {
+    if (reader.HasImage()) {
         return ClipboardDataKind::Image;
     }
+    Log::Verbose(Log::Sites::UnsupportedClipboardData, Log::VerboseDetails, "Unsupported clipboard data");
     Log::Verbose(Log::Sites::ClipboardDataNotValid, Log::VerboseDetails, "Clipboard data is not valid");
     return ClipboardDataKind::NoData;
 }

@@ -1,14 +1,19 @@
 #include "PhotoUtil/Clipboard/ClipboardReaders.h"
 
+#include "PhotoUtil/Clipboard/ClipboardDecode.h"
 #include "PhotoUtil/FormatHelperQt.h"
 #include "PhotoUtil/ImageUtils.h"
 #include "PhotoUtil/Log.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
+#include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,9 +21,36 @@ namespace Vexaro::PhotoUtil {
 
 namespace {
 
+// Qt waits 5 s for an owner before it gives up and returns nothing; an owner
+// that has an empty answer gives it within milliseconds. An empty answer that
+// took this long was no answer.
+constexpr qint64 UnansweredAfterMs = 2000;
+
+const QString ImageDataType = QStringLiteral("application/x-qt-image");
+const QString UriListType = QStringLiteral("text/uri-list");
+
 bool IsSeparator(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// The types under which Qt looks for another program's picture, in Qt's order:
+// "image/" and each format its readers know, PNG first because it is best.
+const QStringList& ImageReadTypes()
+{
+    static const QStringList types = [] {
+        QStringList list;
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        for (const QByteArray& format : formats) {
+            list.append(QStringLiteral("image/") + QString::fromLatin1(format.toLower()));
+        }
+        const int png = list.indexOf(QStringLiteral("image/png"));
+        if (png > 0) {
+            list.move(png, 0);
+        }
+        return list;
+    }();
+    return types;
 }
 
 } // namespace
@@ -39,39 +71,62 @@ const QMimeData* CurrentClipboardContent()
     return clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
 }
 
-void LogClipboardFormats()
+template <typename Read> auto ClipboardReader::Guarded(Read read) -> decltype(read())
 {
-    // Listing the formats may be a round trip to another process: skip it when
-    // nothing would be written.
+    if (m_ownerSilent) {
+        return {};
+    }
+    try {
+        return read();
+    } catch (const std::exception& error) {
+        // Qt's readers allocate what the owner announces (an INCR transfer may
+        // claim 2 GB); whatever they throw is the owner's doing, not the host's.
+        m_ownerSilent = true;
+        Log::Warning(Log::Sites::ClipboardReadFailed, std::string("Clipboard read failed: ") + error.what());
+        return {};
+    }
+}
+
+ClipboardReader::ClipboardReader()
+{
+    Guarded([this] {
+        const QMimeData* content = CurrentClipboardContent();
+        if (content == nullptr) {
+            return 0;
+        }
+        // Platform data (another program's, served through X11, Wayland or
+        // Windows) is a QInternalMimeData; a plain QMimeData is this process's.
+        m_foreign = content->inherits("QInternalMimeData");
+        m_formats = content->formats();
+        return 0;
+    });
+    // On X11 an owner that does not answer leaves the list empty, and Qt asks
+    // again on every later question: ask nothing more.
+    if (m_formats.isEmpty()) {
+        m_ownerSilent = true;
+    }
+}
+
+void ClipboardReader::LogFormats() const
+{
     if (FLAGS_v < Log::VerboseFormats) {
         return;
     }
-    const QMimeData* content = CurrentClipboardContent();
-    if (content == nullptr) {
-        return;
-    }
-    const QStringList formats = content->formats();
-    for (const QString& format : formats) {
+    for (const QString& format : m_formats) {
         const QByteArray name = format.toUtf8();
         Log::Verbose(Log::Sites::ClipboardFormatName, Log::VerboseFormats,
-                     std::string_view(name.constData(), static_cast<size_t>(name.size())));
+                     Log::EscapeForeignText(std::string_view(name.constData(), static_cast<size_t>(name.size()))));
     }
 }
 
-bool HasClipboardFormat(const QString& type)
+bool ClipboardReader::HasFormat(const QString& type) const
 {
-    const QMimeData* content = CurrentClipboardContent();
-    return content != nullptr && content->hasFormat(type);
+    return m_formats.contains(type);
 }
 
-bool HasFormatContaining(const QString& fragment)
+bool ClipboardReader::HasFormatContaining(const QString& fragment) const
 {
-    const QMimeData* content = CurrentClipboardContent();
-    if (content == nullptr) {
-        return false;
-    }
-    const QStringList formats = content->formats();
-    for (const QString& format : formats) {
+    for (const QString& format : m_formats) {
         if (format.contains(fragment, Qt::CaseSensitive)) {
             return true;
         }
@@ -79,32 +134,123 @@ bool HasFormatContaining(const QString& fragment)
     return false;
 }
 
-QVariant ReadClipboardData(const QString& type)
+bool ClipboardReader::HasUrls() const
 {
-    const QMimeData* content = CurrentClipboardContent();
-    if (content == nullptr || !content->hasFormat(type)) {
-        return {};
-    }
-    return QVariant(content->data(type));
+    return HasFormat(UriListType);
 }
 
-QVariant ReadClipboardImage()
+bool ClipboardReader::HasImage() const
 {
-    const QMimeData* content = CurrentClipboardContent();
-    if (content != nullptr && content->hasImage()) {
-        return content->imageData();
+    if (HasFormat(ImageDataType)) {
+        return true;
     }
-    Log::Verbose(Log::Sites::UnsupportedClipboardData, Log::VerboseDetails, "Unsupported clipboard data");
+    // Qt counts another program's picture under any type its readers know.
+    if (m_foreign) {
+        for (const QString& type : ImageReadTypes()) {
+            if (HasFormat(type)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ClipboardReader::NoteAnswer(bool empty, qint64 elapsedMs)
+{
+    if (empty && elapsedMs >= UnansweredAfterMs) {
+        m_ownerSilent = true;
+    }
+}
+
+QVariant ClipboardReader::ReadData(const QString& type)
+{
+    if (!HasFormat(type)) {
+        return {};
+    }
+    return Guarded([&]() -> QVariant {
+        const QMimeData* content = CurrentClipboardContent();
+        // Asked again: the type may have gone since the list was taken.
+        if (content == nullptr || !content->hasFormat(type)) {
+            return {};
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray bytes = content->data(type);
+        NoteAnswer(bytes.isEmpty(), timer.elapsed());
+        return QVariant(std::move(bytes));
+    });
+}
+
+QVariant ClipboardReader::ReadImage()
+{
+    if (m_imageRefused) {
+        return {};
+    }
+    QVariant image;
+    if (HasImage()) {
+        image = Guarded([&]() -> QVariant {
+            const QMimeData* content = CurrentClipboardContent();
+            if (content == nullptr) {
+                return {};
+            }
+            // This process's own value is a picture in memory already; another
+            // program's is bytes that are measured before they are decoded.
+            return m_foreign ? ReadForeignImage(*content) : content->imageData();
+        });
+    }
+    if (m_imageRefused) {
+        return {};
+    }
+    if (!image.isValid()) {
+        Log::Verbose(Log::Sites::UnsupportedClipboardData, Log::VerboseDetails, "Unsupported clipboard data");
+    }
+    return image;
+}
+
+QVariant ClipboardReader::ReadForeignImage(const QMimeData& content)
+{
+    // Qt's own image data would ask for each image type in turn, every one a
+    // request to the owner and every answer decoded whatever its size; asked
+    // one by one here, an owner that stops answering is asked nothing more.
+    for (const QString& type : ImageReadTypes()) {
+        if (m_ownerSilent) {
+            break;
+        }
+        if (!HasFormat(type)) {
+            continue;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray bytes = content.data(type);
+        NoteAnswer(bytes.isEmpty(), timer.elapsed());
+        if (bytes.isEmpty()) {
+            continue;
+        }
+        QVariant image = DecodeForeignImage(bytes);
+        if (!image.isValid()) {
+            m_imageRefused = true;
+        }
+        return image;
+    }
     return {};
 }
 
-QList<QUrl> ReadClipboardUrls()
+QList<QUrl> ClipboardReader::ReadUrls()
 {
-    const QMimeData* content = CurrentClipboardContent();
-    if (content == nullptr || !content->hasUrls()) {
+    if (!HasUrls()) {
         return {};
     }
-    return content->urls();
+    return Guarded([&]() -> QList<QUrl> {
+        const QMimeData* content = CurrentClipboardContent();
+        if (content == nullptr || !content->hasUrls()) {
+            return {};
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QList<QUrl> urls = content->urls();
+        NoteAnswer(urls.isEmpty(), timer.elapsed());
+        return urls;
+    });
 }
 
 QString LocalFilePath(const QUrl& url)
@@ -143,7 +289,11 @@ boost::intrusive_ptr<Proc::IDataVideo> LoadFrameFromUrl(const QUrl& url)
     if (!IsOpenableLocalFile(url)) {
         return {};
     }
-    return ImageUtils::LoadFrame(LocalFilePath(url));
+    const QString path = LocalFilePath(url);
+    if (!FileWithinBudget(path)) {
+        return {};
+    }
+    return ImageUtils::LoadFrame(path);
 }
 
 QPixmap ImageValueToPixmap(QVariant&& value)

@@ -1,15 +1,20 @@
 #pragma once
 
-// The clipboard readers shared by the probe and the paste. Each one reads the
-// clipboard's current content anew (nothing is cached: another application may
-// replace it between two reads) and treats a missing clipboard object or a
-// missing QMimeData as an empty clipboard.
+// The clipboard readers shared by the probe and the paste.
+//
+// The clipboard's content belongs to another program, which may be slow,
+// silent, dying or hostile. One ClipboardReader serves one probe or one paste:
+// it asks for the format list once and decides every presence test from that
+// list, reads data anew on every read (another program may replace the content
+// between two reads), and stops asking an owner that left a request unanswered
+// or made Qt throw. A missing clipboard object or QMimeData reads as empty.
 
 #include <framework/DataVideo.h>
 
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <boost/intrusive_ptr.hpp>
@@ -24,24 +29,61 @@ QClipboard* ApplicationClipboard();
 // The clipboard's current content, or null.
 const QMimeData* CurrentClipboardContent();
 
-// One verbose record per format name, at the formats' verbosity.
-void LogClipboardFormats();
-bool HasClipboardFormat(const QString& type);
-// True when some format name contains the fragment (case-sensitive).
-bool HasFormatContaining(const QString& fragment);
-// The type's bytes as a QByteArray variant; invalid when the type is absent.
-QVariant ReadClipboardData(const QString& type);
-// Qt's image data; invalid (and logged) when there is none.
-QVariant ReadClipboardImage();
-QList<QUrl> ReadClipboardUrls();
+class ClipboardReader
+{
+public:
+    // Takes the format list: the one question to the owner that every probe
+    // and paste asks. An owner that does not answer it leaves the list empty,
+    // and nothing more is asked of it.
+    ClipboardReader();
+
+    const QStringList& Formats() const { return m_formats; }
+    // One verbose record per format name, escaped, at the formats' verbosity.
+    void LogFormats() const;
+
+    bool HasFormat(const QString& type) const;
+    // True when some format name contains the fragment (case-sensitive).
+    bool HasFormatContaining(const QString& fragment) const;
+    bool HasUrls() const;
+    // Qt's image data, as QMimeData::hasImage() decides it from the list.
+    bool HasImage() const;
+
+    // The type's bytes as a QByteArray variant; invalid when the type is absent
+    // or its owner no longer answers.
+    QVariant ReadData(const QString& type);
+    // Qt's image data: this process's own value as it is, or another
+    // program's picture decoded within the decode budget. Invalid when there is
+    // none (logged as unsupported data), when it is over the budget (logged as
+    // such) or when the owner no longer answers.
+    QVariant ReadImage();
+    QList<QUrl> ReadUrls();
+
+    // False once a request went unanswered or a read threw.
+    bool OwnerAnswers() const { return !m_ownerSilent; }
+
+private:
+    // Runs one read of the clipboard; an exception becomes one WARNING record
+    // and ends all further reads.
+    template <typename Read> auto Guarded(Read read) -> decltype(read());
+    // An empty answer that took as long as Qt's wait for an owner: nothing came.
+    void NoteAnswer(bool empty, qint64 elapsedMs);
+    QVariant ReadForeignImage(const QMimeData& content);
+
+    QStringList m_formats;
+    bool m_foreign = false;     // the content is another program's, served through the platform
+    bool m_ownerSilent = false; // stop asking
+    bool m_imageRefused = false;
+};
 
 // The path of a file on this machine, or empty. A file URL naming a host other
 // than "localhost", or whose path begins with two slashes, names a network share
 // on Windows: opening it would reach a server chosen by whatever program filled
 // the clipboard, so it is not a local file.
 QString LocalFilePath(const QUrl& url);
+// A local regular file (after links) that the catalogue opens.
 bool IsOpenableLocalFile(const QUrl& url);
-// The file's frame; empty when the URL is not an openable local file or the file does not load.
+// The file's frame; empty when the URL is not an openable local file, the file
+// declares more pixels than the decode budget allows, or it does not load.
 boost::intrusive_ptr<Proc::IDataVideo> LoadFrameFromUrl(const QUrl& url);
 
 // An image value as a pixmap, as Qt's variant cast converts it; the value is
