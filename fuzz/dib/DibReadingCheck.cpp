@@ -5,6 +5,8 @@
 #include "fake/FakeNativeClipboard.h"
 
 #include <PhotoUtil/Clipboard/ClipWrapper.h>
+#include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/DibReader.h>
 #include <PhotoUtil/Clipboard/NativeClipboardApi.h>
 #include <framework-lite/FrameControls.h>
 #include <framework/Exception.h>
@@ -236,9 +238,25 @@ std::string DescribeFrameMismatch(IDataVideo& frame, const QByteArray& block, st
         }
         offsets.push_back(headerSize + std::size_t{entries} * 4);
     } else {
-        offsets.push_back(headerSize);
-        if (compression == 3) {
-            offsets.push_back(headerSize + 12);
+        // At true-colour depths a non-zero colours-used count names a colour
+        // table, skipped, between the header (or the masks after it) and the rows.
+        const uint64_t table = uint64_t{coloursUsed} * 4;
+        std::vector<uint64_t> tableStarts;
+        if (compression == 3 && headerSize == 40) {
+            tableStarts.push_back(52);
+        } else {
+            tableStarts.push_back(headerSize);
+            if (compression == 3) {
+                tableStarts.push_back(uint64_t{headerSize} + 12);
+            }
+        }
+        for (const uint64_t start : tableStarts) {
+            if (start + table <= size) {
+                offsets.push_back(static_cast<std::size_t>(start + table));
+            }
+        }
+        if (offsets.empty()) {
+            return "a frame for a colour table the block cannot hold";
         }
     }
     for (const std::size_t offset : offsets) {
@@ -269,6 +287,9 @@ DibInput DecodeDibInput(const uint8_t* data, std::size_t size)
     if (offers & 0x20) {
         input.dibShortfall = reader.U16();
     }
+    if (framework & 0x80) {
+        input.decodeBudget = reader.U16();
+    }
     input.v5Block = reader.Bytes(0xFFFF);
     input.dibBlock = reader.Rest();
     return input;
@@ -282,12 +303,16 @@ QByteArray EncodeDibInput(const DibInput& input)
                                                 static_cast<uint8_t>(input.fault) << 6);
     writer.Byte(offers)
         .Byte(static_cast<uint8_t>((input.busyAttempts & 7) | (input.faultCall % FaultCallCount) << 3))
-        .Byte(static_cast<uint8_t>((input.factoryFormats & 0x1F) | static_cast<uint8_t>(input.frameFault) << 5));
+        .Byte(static_cast<uint8_t>((input.factoryFormats & 0x1F) | static_cast<uint8_t>(input.frameFault) << 5 |
+                                   (input.decodeBudget ? 0x80 : 0)));
     if (input.v5Shortfall) {
         writer.U16(input.v5Shortfall);
     }
     if (input.dibShortfall) {
         writer.U16(input.dibShortfall);
+    }
+    if (input.decodeBudget) {
+        writer.U16(*input.decodeBudget);
     }
     return writer.Bytes(input.v5Block).Raw(input.dibBlock).Data();
 }
@@ -344,6 +369,50 @@ ReadOutcome ReadWithFaults(PhotoUtilTest::FakeNativeClipboard& fake, const DibIn
     return outcome;
 }
 
+// Sets the clipboard decode budget while it lives.
+class ScopedBudget
+{
+public:
+    explicit ScopedBudget(uint64_t pixels) : m_previous(Vexaro::PhotoUtil::ClipboardDecodeBudget())
+    {
+        Vexaro::PhotoUtil::SetClipboardDecodeBudget(pixels);
+    }
+    ~ScopedBudget() { Vexaro::PhotoUtil::SetClipboardDecodeBudget(m_previous); }
+    ScopedBudget(const ScopedBudget&) = delete;
+    ScopedBudget& operator=(const ScopedBudget&) = delete;
+
+private:
+    uint64_t m_previous;
+};
+
+// What one offered block converts to on its own, with no budget and every
+// pixel format listed: the reading's own verdict on the block's layout, which
+// the budget and the factory's list may only narrow.
+struct Unbudgeted
+{
+    bool converts = false;
+    PixFmt format = Vexaro::PIX_FMT_NONE;
+    uint64_t pixels = 0;
+};
+
+Unbudgeted ConvertUnbudgeted(DibOffer offer, const QByteArray& block, uint16_t shortfall)
+{
+    Unbudgeted result;
+    if (offer != DibOffer::Block) {
+        return result;
+    }
+    const ScopedBudget unlimited(std::numeric_limits<uint64_t>::max());
+    const std::size_t size = static_cast<std::size_t>(block.size()) - std::min<std::size_t>(shortfall, block.size());
+    const auto frame = Vexaro::PhotoUtil::ConvertDibBlock(reinterpret_cast<const uint8_t*>(block.constData()), size);
+    if (frame) {
+        const Vexaro::Conf::FrameInfo info = frame->GetFrameInfo();
+        result.converts = true;
+        result.format = frame->GetPixFmt();
+        result.pixels = static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height);
+    }
+    return result;
+}
+
 } // namespace
 
 std::string CheckDibReading(const DibInput& input)
@@ -363,6 +432,14 @@ std::string CheckDibReading(const DibInput& input)
     if (has != expectHas) {
         return std::string("HasNativeBitmap answered ") + (has ? "true" : "false");
     }
+
+    const Unbudgeted v5Alone = ConvertUnbudgeted(input.v5, input.v5Block, input.v5Shortfall);
+    const Unbudgeted dibAlone = ConvertUnbudgeted(input.dib, input.dibBlock, input.dibShortfall);
+    std::optional<ScopedBudget> budget;
+    if (input.decodeBudget) {
+        budget.emplace(*input.decodeBudget);
+    }
+    const uint64_t budgetPixels = Vexaro::PhotoUtil::ClipboardDecodeBudget();
 
     std::vector<PixFmt> listed;
     for (std::size_t bit = 0; bit < sizeof FactoryFormatBits / sizeof FactoryFormatBits[0]; ++bit) {
@@ -384,6 +461,25 @@ std::string CheckDibReading(const DibInput& input)
     }
     if (clean.Threw()) {
         return "ReadNativeBitmap threw although nothing failed";
+    }
+    // A block over the budget is passed over, and CF_DIB still tried after
+    // CF_DIBV5: the read without faults gives a frame exactly when one block
+    // converts on its own within the budget to a listed format.
+    const auto gives = [&](const Unbudgeted& alone) {
+        return alone.converts && alone.pixels <= budgetPixels &&
+               (listed.empty() || std::find(listed.begin(), listed.end(), alone.format) != listed.end());
+    };
+    const bool expectFrame = opens && (gives(v5Alone) || gives(dibAlone));
+    if (static_cast<bool>(clean.frame) != expectFrame) {
+        return std::string(clean.frame ? "a frame" : "no frame") + " where the blocks on their own and a budget of " +
+               std::to_string(budgetPixels) + " pixels give " + (expectFrame ? "one" : "none");
+    }
+    if (clean.frame) {
+        const Vexaro::Conf::FrameInfo info = clean.frame->GetFrameInfo();
+        if (static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height) > budgetPixels) {
+            return "a frame of " + std::to_string(info.width) + "x" + std::to_string(info.height) +
+                   " pixels over a budget of " + std::to_string(budgetPixels);
+        }
     }
     const bool faulty = input.fault != DibFault::None || input.frameFault != FrameFault::None;
     const ReadOutcome outcome = faulty ? ReadWithFaults(fake, input, true, true) : clean;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ struct DibInput
     // The formats the frame factory lists (FactoryFormatBits); 0: all it has.
     uint8_t factoryFormats = 0;
     FrameFault frameFault = FrameFault::None;
+    // The clipboard decode budget in pixels during the reads; none: the default.
+    std::optional<uint16_t> decodeBudget;
     QByteArray v5Block;
     QByteArray dibBlock;
 };
@@ -68,6 +71,8 @@ QByteArray EncodeDibInput(const DibInput& input);
 // caught and any other passed on (from the platform or the framework), a frame
 // only of a format the factory lists, and a returned frame holding exactly what one
 // offered block's header names (size, pixel format, palette, every pixel byte).
+// Under a decode budget a frame is given exactly when the read without faults
+// reaches a block that converts on its own, within the budget, to a listed format.
 // Empty when all held; otherwise what went wrong.
 std::string CheckDibReading(const uint8_t* data, std::size_t size);
 std::string CheckDibReading(const DibInput& input);
@@ -90,7 +95,7 @@ struct DibBlockShape
     uint32_t coloursUsed = 0;
     uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha: in the header when it reaches them
     bool masksAfterHeader = false;    // the three colour masks repeated right after the header
-    uint32_t paletteEntries = 0;
+    uint32_t paletteEntries = 0;      // the palette, or a true-colour bitmap's colour table
     uint8_t paletteReserved = 0;
     uint8_t fourthByte = 0x80;    // of every 32-bit pixel
     int32_t droppedTailBytes = 0; // cut from the end of the block

@@ -172,6 +172,28 @@ std::vector<QByteArray> DibReadingSeeds()
     hugeWidth.width = 0x40000000;
     add(hugeWidth);
 
+    // True-colour bitmaps with a colour table before their rows: after the
+    // header, after the masks of a 40-byte header, after a long header; one cut
+    // a byte into its last row, one naming more entries than any block holds.
+    DibBlockShape colourTable = rgb24;
+    colourTable.coloursUsed = 4;
+    colourTable.paletteEntries = 4;
+    add(colourTable);
+    DibBlockShape fieldsTable = rgba;
+    fieldsTable.coloursUsed = 2;
+    fieldsTable.paletteEntries = 2;
+    add(fieldsTable);
+    DibBlockShape v5Table = v5Repeated;
+    v5Table.coloursUsed = 3;
+    v5Table.paletteEntries = 3;
+    add(v5Table);
+    DibBlockShape tableCut = colourTable;
+    tableCut.droppedTailBytes = 4;
+    add(tableCut);
+    DibBlockShape hugeTable = colourTable;
+    hugeTable.coloursUsed = 0xFFFFFFFF;
+    add(hugeTable);
+
     std::vector<QByteArray> seeds;
     // Every block alone in each format.
     for (const DibBlockShape& shape : blocks) {
@@ -233,6 +255,22 @@ std::vector<QByteArray> DibReadingSeeds()
         failing.frameFault = fault;
         seeds.push_back(EncodeDibInput(failing));
     }
+    // Decode budgets: both formats over it, CF_DIBV5 over it and CF_DIB within,
+    // nothing within a budget of 0, and exactly the picture's pixels.
+    DibInput large;
+    large.v5 = DibOffer::Block;
+    large.v5Block = MakeDibBlock(v5);
+    large.dib = DibOffer::Block;
+    large.dibBlock = MakeDibBlock(colourTable);
+    for (uint16_t pixels : {0, 5, 6}) {
+        DibInput budgeted = large;
+        budgeted.decodeBudget = pixels;
+        seeds.push_back(EncodeDibInput(budgeted));
+    }
+    DibInput narrowWithin = large;
+    narrowWithin.dibBlock = MakeDibBlock(narrow);
+    narrowWithin.decodeBudget = 2;
+    seeds.push_back(EncodeDibInput(narrowWithin));
     return seeds;
 }
 

@@ -47,7 +47,8 @@ public:
     DibBlockBuilder& HeaderMasks(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
     // Three masks right after the header.
     DibBlockBuilder& MasksAfterHeader(uint32_t red, uint32_t green, uint32_t blue);
-    // Palette entries (little-endian 0xAARRGGBB words) right after the header.
+    // Palette or colour-table entries (little-endian 0xAARRGGBB words) after the
+    // header and any masks written after it.
     DibBlockBuilder& Palette(std::vector<uint32_t> entries);
     // The fourth byte of every stored 32-bit pixel.
     DibBlockBuilder& FourthBytes(uint8_t value);

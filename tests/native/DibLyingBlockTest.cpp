@@ -59,6 +59,18 @@ std::vector<uint8_t> Palette8(uint32_t coloursUsed, std::size_t entries)
         .Build();
 }
 
+std::vector<uint32_t> Table(std::size_t entries)
+{
+    return std::vector<uint32_t>(entries, 0xC0C1C2C3);
+}
+
+// A 3 x 2 true-colour bitmap that names `coloursUsed` table entries and stores
+// four of them.
+std::vector<uint8_t> TrueColourTable(uint16_t bitCount, uint32_t coloursUsed)
+{
+    return DibBlockBuilder::Info(3, 2, bitCount, BiRgb).ColoursUsed(coloursUsed).Palette(Table(4)).Build();
+}
+
 std::vector<uint8_t> Overwritten(DibBlockBuilder block, std::size_t field, uint32_t value)
 {
     return block.OverwriteU32(field, value).Build();
@@ -108,6 +120,53 @@ const LyingCase LyingCases[] = {
     {"ColoursUsed257", [] { return Palette8(257, 257); }},
     {"ColoursUsedWrapping32Bits", [] { return Palette8(0x40000000, 256); }},
     {"ColoursUsedLargest", [] { return Palette8(0xFFFFFFFF, 256); }},
+    // A true-colour bitmap's colour table must fit, and its rows after it.
+    {"ColourTableCut", [] { return Cut(TrueColourTable(24, 4), 40 + 15); }},
+    {"RowsOneByteShortAfterColourTable",
+     [] {
+         const auto bytes =
+             DibBlockBuilder::Info(3, 2, 24, BiRgb).ColoursUsed(4).Palette(Table(4)).WithoutFinalPadding().Build();
+         return Cut(bytes, bytes.size() - 1);
+     }},
+    {"RowsOneByteShortAfterMasksAndColourTable",
+     [] {
+         const auto bytes = DibBlockBuilder::Info(3, 2, 32, BiBitFields)
+                                .MasksAfterHeader(Red, Green, Blue)
+                                .ColoursUsed(4)
+                                .Palette(Table(4))
+                                .Build();
+         return Cut(bytes, bytes.size() - 1);
+     }},
+    {"V5RowsOneByteShortAfterColourTable",
+     [] {
+         const auto bytes = DibBlockBuilder::V5(3, 2, 32, BiRgb).ColoursUsed(2).Palette(Table(2)).Build();
+         return Cut(bytes, bytes.size() - 1);
+     }},
+    // Read as if the table were not there, each of these has room for its rows.
+    {"ColourTableUnstored24", [] { return DibBlockBuilder::Info(3, 2, 24, BiRgb).ColoursUsed(4).Build(); }},
+    {"ColourTableUnstoredAfterMasks",
+     [] {
+         return DibBlockBuilder::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).ColoursUsed(1).Build();
+     }},
+    {"ColoursUsedLargestTrueColour", [] { return TrueColourTable(24, 0xFFFFFFFF); }},
+    {"ColoursUsedLargestAfterMasks",
+     [] {
+         return DibBlockBuilder::Info(3, 2, 32, BiBitFields)
+             .MasksAfterHeader(Red, Green, Blue)
+             .ColoursUsed(0xFFFFFFFF)
+             .Build();
+     }},
+    {"ColoursUsedLargestV5",
+     [] {
+         return DibBlockBuilder::V5(3, 2, 32, BiBitFields)
+             .HeaderMasks(Red, Green, Blue, 0)
+             .MasksAfterHeader(Red, Green, Blue)
+             .ColoursUsed(0xFFFFFFFF)
+             .Build();
+     }},
+    // 4 x 2^30 bytes: a table size of 0 in 32-bit arithmetic.
+    {"ColourTableWrapping32Bits", [] { return TrueColourTable(32, 0x40000000); }},
+    {"ColourTableWrapping32BitsPlusOne", [] { return TrueColourTable(32, 0x40000001); }},
     // Geometry refused before the factory is asked.
     {"WidthZero", [] { return Overwritten(Small24, WidthField, 0); }},
     {"WidthNegative", [] { return Overwritten(Small24, WidthField, AsField(-3)); }},
@@ -207,6 +266,18 @@ const EnoughCase EnoughCases[] = {
     {"MasksRightUpToTheRows",
      [] { return DibBlockBuilder::Info(2, 1, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue); },
      Vexaro::PIX_FMT_BGRA},
+    {"ColourTableRowWithoutItsPadding",
+     [] { return DibBlockBuilder::Info(3, 2, 24, BiRgb).ColoursUsed(4).Palette(Table(4)).WithoutFinalPadding(); },
+     Vexaro::PIX_FMT_BGR24},
+    {"MasksAndColourTableRowWithoutItsPadding",
+     [] {
+         return DibBlockBuilder::Info(3, 2, 24, BiBitFields)
+             .MasksAfterHeader(Red, Green, Blue)
+             .ColoursUsed(3)
+             .Palette(Table(3))
+             .WithoutFinalPadding();
+     },
+     Vexaro::PIX_FMT_BGR24},
     {"V5MasksRepeatedUpToTheLastPixel",
      [] {
          return DibBlockBuilder::V5(2, 2, 24, BiBitFields)

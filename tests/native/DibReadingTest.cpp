@@ -37,6 +37,10 @@ constexpr uint32_t Alpha = 0xFF000000;
 
 using Frame = boost::intrusive_ptr<Vexaro::Proc::IDataVideo>;
 
+// A colour table of a true-colour bitmap: entries unlike any pixel byte the
+// builder writes, so rows read from inside the table show.
+const std::vector<uint32_t> ColourTable = {0xC0C1C2C3, 0xC4C5C6C7, 0xC8C9CACB, 0xCCCDCECF};
+
 // A frame as the factory makes it, before anything is copied into it.
 Frame FreshFrame(PixFmt format, int32_t width, int32_t height)
 {
@@ -123,6 +127,11 @@ const FallbackCase FallbackCases[] = {
          std::vector<uint8_t> bytes = DibBlockBuilder::V5(3, 2, 24, BiRgb).Build();
          bytes.resize(bytes.size() - 5);
          c.SetBlock(CF_DIBV5_FORMAT, bytes);
+     }},
+    // A colour table does not make a 16-bit bitmap readable.
+    {"SixteenBitsWithColourTable",
+     [](FakeNativeClipboard& c) {
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(3, 2, 16, BiRgb).ColoursUsed(4).Palette(ColourTable).Build());
      }},
     {"RedMaskInNeitherByte",
      [](FakeNativeClipboard& c) {
@@ -270,6 +279,64 @@ const LayoutCase LayoutCases[] = {
     {"V5RowsFollowTrailingSpace", CF_DIBV5_FORMAT,
      [] { return DibBlockBuilder::V5(5, 3, 24, BiBitFields).HeaderMasks(Red, Green, Blue, 0).TrailingBytes(64); },
      Vexaro::PIX_FMT_BGR24, 124},
+    // True-colour bitmaps with a colour table: the rows follow the table, which
+    // follows the header or the masks the layout finds after it.
+    {"InfoRgb24ColourTable", CF_DIB_FORMAT,
+     [] { return DibBlockBuilder::Info(5, 3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGR24,
+     56},
+    {"InfoRgb24ColourTableTopDown", CF_DIB_FORMAT,
+     [] { return DibBlockBuilder::Info(5, -3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGR24,
+     56},
+    {"InfoRgb32ColourTable", CF_DIB_FORMAT,
+     [] { return DibBlockBuilder::Info(5, 3, 32, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGRA,
+     56},
+    {"InfoRgb24OneColour", CF_DIB_FORMAT,
+     [] { return DibBlockBuilder::Info(5, 3, 24, BiRgb).ColoursUsed(1).Palette({ColourTable[0]}); },
+     Vexaro::PIX_FMT_BGR24, 44},
+    {"InfoBitFields32MasksThenColourTable", CF_DIB_FORMAT,
+     [] {
+         return DibBlockBuilder::Info(5, 3, 32, BiBitFields)
+             .MasksAfterHeader(Red, Green, Blue)
+             .ColoursUsed(4)
+             .Palette(ColourTable);
+     },
+     Vexaro::PIX_FMT_BGRA, 68},
+    {"InfoBitFields24RedFirstMasksThenColourTable", CF_DIB_FORMAT,
+     [] {
+         return DibBlockBuilder::Info(5, 3, 24, BiBitFields)
+             .MasksAfterHeader(Blue, Green, Red)
+             .ColoursUsed(4)
+             .Palette(ColourTable);
+     },
+     Vexaro::PIX_FMT_RGB24, 68},
+    {"V5Rgb32ColourTable", CF_DIBV5_FORMAT,
+     [] {
+         return DibBlockBuilder::V5(5, 3, 32, BiRgb)
+             .HeaderMasks(Red, Green, Blue, Alpha)
+             .ColoursUsed(4)
+             .Palette(ColourTable);
+     },
+     Vexaro::PIX_FMT_BGRA, 140},
+    {"V5BitFieldsColourTableAfterHeader", CF_DIBV5_FORMAT,
+     [] {
+         return DibBlockBuilder::V5(5, 3, 32, BiBitFields)
+             .HeaderMasks(Red, Green, Blue, 0)
+             .ColoursUsed(4)
+             .Palette(ColourTable);
+     },
+     Vexaro::PIX_FMT_BGRA, 140},
+    {"V5BitFieldsMasksRepeatedThenColourTable", CF_DIBV5_FORMAT,
+     [] {
+         return DibBlockBuilder::V5(5, 3, 24, BiBitFields)
+             .HeaderMasks(Red, Green, Blue, 0)
+             .MasksAfterHeader(Red, Green, Blue)
+             .ColoursUsed(4)
+             .Palette(ColourTable);
+     },
+     Vexaro::PIX_FMT_BGR24, 152},
+    {"V5HeaderInDibColourTable", CF_DIB_FORMAT,
+     [] { return DibBlockBuilder::V5(5, 3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGR24,
+     140},
     // Masks only count for bit fields; a palette sits right after the header.
     {"PaletteAfterV5Header", CF_DIBV5_FORMAT,
      [] {

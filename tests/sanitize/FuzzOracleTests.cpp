@@ -25,7 +25,9 @@ boost::intrusive_ptr<IDataVideo> FrameFor(const DibBlockShape& shape, const QByt
     const std::size_t rowLength = static_cast<std::size_t>(shape.bitCount / 8) * shape.width;
     const std::size_t stride = (rowLength + 3) & ~std::size_t{3};
     std::size_t offset = shape.headerSize + (shape.masksAfterHeader ? 12 : 0);
-    if (shape.bitCount == 8) {
+    if (shape.bitCount != 8) {
+        offset += shape.paletteEntries * 4; // a colour table, skipped
+    } else {
         auto palette = frame->GetPlane(1);
         std::memcpy(palette.GetData(), block.constData() + offset, shape.paletteEntries * 4);
         if (shape.paletteReserved == 0) {
@@ -57,6 +59,14 @@ DibBlockShape Pal8()
     shape.width = 5;
     shape.height = -3;
     shape.bitCount = 8;
+    shape.coloursUsed = 4;
+    shape.paletteEntries = 4;
+    return shape;
+}
+
+DibBlockShape Bgr24ColourTable()
+{
+    DibBlockShape shape = Bgr24();
     shape.coloursUsed = 4;
     shape.paletteEntries = 4;
     return shape;
@@ -100,6 +110,20 @@ const Case Cases[] = {
     {"Bgr24AsNamed", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr, nullptr, true},
     {"Pal8AsNamed", Pal8(), Vexaro::PIX_FMT_PAL8, nullptr, nullptr, true},
     {"Rgba32AsNamed", Rgba32(), Vexaro::PIX_FMT_RGBA, nullptr, nullptr, true},
+    {"Bgr24ColourTableAsNamed", Bgr24ColourTable(), Vexaro::PIX_FMT_BGR24, nullptr, nullptr, true},
+    {"Rgba32MasksThenColourTableAsNamed",
+     [] {
+         DibBlockShape shape = Rgba32();
+         shape.coloursUsed = 2;
+         shape.paletteEntries = 2;
+         return shape;
+     }(),
+     Vexaro::PIX_FMT_RGBA, nullptr, nullptr, true},
+    // The same rows judged against a header without the table, and the other way round.
+    {"ColourTableTheHeaderDoesNotName", Bgr24ColourTable(), Vexaro::PIX_FMT_BGR24, nullptr,
+     [](DibBlockShape& shape) { shape.coloursUsed = 0; }, false},
+    {"ColourTableTheBlockDoesNotHold", Bgr24(), Vexaro::PIX_FMT_BGR24, nullptr,
+     [](DibBlockShape& shape) { shape.coloursUsed = 4; }, false},
     {"RowsInStoredOrder", Bgr24(), Vexaro::PIX_FMT_BGR24, SwapFirstRows, nullptr, false},
     {"OnePixelByteChanged", Bgr24(), Vexaro::PIX_FMT_BGR24,
      [](IDataVideo& frame) { frame.GetPlane(0).GetOffsetPtr(0, 1)[4] ^= 1; }, nullptr, false},

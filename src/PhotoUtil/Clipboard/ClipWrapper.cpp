@@ -1,10 +1,12 @@
 #include "PhotoUtil/Clipboard/ClipWrapper.h"
 
 #include "PhotoUtil/Clipboard/ClipboardLock.h"
+#include "PhotoUtil/Clipboard/DecodeBudget.h"
 #include "PhotoUtil/Clipboard/DibReader.h"
 #include "PhotoUtil/Clipboard/NativeClipboardApi.h"
 #include "PhotoUtil/Log.h"
 
+#include <optional>
 #include <string>
 
 namespace Vexaro::PhotoUtil {
@@ -27,9 +29,22 @@ boost::intrusive_ptr<Proc::IDataVideo> ReadNativeBitmap()
         if (!lock.IsLocked() || !lock.IsBitmapAvailable()) {
             return {};
         }
-        boost::intrusive_ptr<Proc::IDataVideo> frame = ReadDibFormat(Native::CF_DIBV5_FORMAT);
+        // One record per read: the system usually offers the same picture in
+        // both formats, so the first refusal for size is written, at once (so it
+        // is not lost if the second format fails), and any later one is not.
+        bool warned = false;
+        const auto warnIfTooLarge = [&warned](const std::optional<DibOverBudget>& overBudget) {
+            if (overBudget && !warned) {
+                Log::WarnPictureTooLarge(overBudget->width, overBudget->rows, CurrentClipboardDecodeBudget());
+                warned = true;
+            }
+        };
+        std::optional<DibOverBudget> overBudget;
+        boost::intrusive_ptr<Proc::IDataVideo> frame = ReadDibFormat(Native::CF_DIBV5_FORMAT, &overBudget);
+        warnIfTooLarge(overBudget);
         if (!frame) {
-            frame = ReadDibFormat(Native::CF_DIB_FORMAT);
+            frame = ReadDibFormat(Native::CF_DIB_FORMAT, &overBudget);
+            warnIfTooLarge(overBudget);
         }
         return frame;
     } catch (const std::runtime_error& error) {

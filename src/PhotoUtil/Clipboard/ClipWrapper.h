@@ -15,7 +15,10 @@ namespace Vexaro::PhotoUtil {
 bool HasNativeBitmap();
 
 // The clipboard's device-independent bitmap as a frame; empty when there is none
-// or it cannot be converted.
+// or it cannot be converted. CF_DIBV5 is read first, CF_DIB when it gives none.
+// A bitmap over the clipboard decode budget is not decoded; the first such
+// refusal of a call writes one WARNING record (Log::WarnPictureTooLarge), even
+// when CF_DIB then gives a frame.
 boost::intrusive_ptr<Proc::IDataVideo> ReadNativeBitmap();
 
 // The ERROR record "Unable to access clipboard, reason: " + what().

@@ -177,6 +177,11 @@ QVariant ClipboardReader::ReadData(const QString& type)
         timer.start();
         QByteArray bytes = content->data(type);
         NoteAnswer(bytes.isEmpty(), timer.elapsed());
+        // Nothing that came after the wait is no data: empty scene items would
+        // otherwise be delivered for an owner that never sent any.
+        if (m_ownerSilent) {
+            return {};
+        }
         return QVariant(std::move(bytes));
     });
 }

@@ -49,7 +49,7 @@ public:
     bool HasImage() const;
 
     // The type's bytes as a QByteArray variant; invalid when the type is absent
-    // or its owner no longer answers.
+    // or its owner no longer answers (this request included).
     QVariant ReadData(const QString& type);
     // Qt's image data: this process's own value as it is, or another
     // program's picture decoded within the decode budget. Invalid when there is

@@ -1,5 +1,6 @@
 #include "PhotoUtil/Clipboard/DibReader.h"
 
+#include "PhotoUtil/Clipboard/DecodeBudget.h"
 #include "PhotoUtil/Clipboard/NativeClipboardApi.h"
 
 #include <framework/CoreManager.h>
@@ -60,6 +61,17 @@ bool RowsFitFrom(std::size_t offset, std::size_t size, const DibLayout& layout)
 {
     return offset <= size &&
            RowsFit(size - offset, layout.rowLength, layout.storedStride, static_cast<uint32_t>(layout.rows));
+}
+
+// The offset just past `bytes` bytes that begin at `offset`, or nothing when
+// they run past the block. Any count a header can name is tested without
+// overflow: it is compared with what is left, never added first.
+std::optional<std::size_t> SkipWithin(std::size_t offset, uint64_t bytes, std::size_t size)
+{
+    if (offset > size || bytes > static_cast<uint64_t>(size - offset)) {
+        return std::nullopt;
+    }
+    return offset + static_cast<std::size_t>(bytes);
 }
 
 // A mask selecting the fourth byte of every 4-byte pixel in a word, built from
@@ -250,26 +262,39 @@ std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* b
             return std::nullopt;
         }
         layout.rowsOffset = afterHeader + paletteBytes;
-    } else if (header.compression == DibCompressionBitFields) {
-        if (!header.hasMasks) {
+    } else {
+        // At true-colour depths the colours used count a table that is there
+        // only for displays with a palette; the rows follow it. Up to 4 x
+        // (2^32 - 1) bytes: no overflow in 64 bits.
+        const uint64_t tableBytes = uint64_t{header.coloursUsed} * DibPaletteEntryBytes;
+        std::size_t tableOffset = afterHeader;
+        if (header.compression == DibCompressionBitFields) {
+            if (!header.hasMasks) {
+                return std::nullopt;
+            }
+            if (header.headerSize == DibInfoHeaderSize) {
+                tableOffset = afterHeader + DibMaskBytes;
+            } else {
+                // A longer header holds its own masks. Some writers repeat them
+                // after the header (Qt does, for a picture with alpha), others put
+                // the rows right there (the system's synthesised blocks): only a
+                // repeat with room for the table and every row behind it counts
+                // as masks.
+                const std::optional<std::size_t> rowsAfterRepeat =
+                    SkipWithin(afterHeader + DibMaskBytes, tableBytes, size);
+                const bool repeated = size - afterHeader >= DibMaskBytes &&
+                                      ReadU32(block + afterHeader) == header.redMask &&
+                                      ReadU32(block + afterHeader + 4) == header.greenMask &&
+                                      ReadU32(block + afterHeader + 8) == header.blueMask && rowsAfterRepeat &&
+                                      RowsFitFrom(*rowsAfterRepeat, size, layout);
+                tableOffset = repeated ? afterHeader + DibMaskBytes : afterHeader;
+            }
+        }
+        const std::optional<std::size_t> rowsOffset = SkipWithin(tableOffset, tableBytes, size);
+        if (!rowsOffset) {
             return std::nullopt;
         }
-        if (header.headerSize == DibInfoHeaderSize) {
-            layout.rowsOffset = afterHeader + DibMaskBytes;
-        } else {
-            // A longer header holds its own masks. Some writers repeat them after
-            // the header (Qt does, for a picture with alpha), others put the rows
-            // right there (the system's synthesised blocks): only a repeat with
-            // room for every row behind it counts as masks.
-            const bool repeated = size - afterHeader >= DibMaskBytes &&
-                                  ReadU32(block + afterHeader) == header.redMask &&
-                                  ReadU32(block + afterHeader + 4) == header.greenMask &&
-                                  ReadU32(block + afterHeader + 8) == header.blueMask &&
-                                  RowsFitFrom(afterHeader + DibMaskBytes, size, layout);
-            layout.rowsOffset = repeated ? afterHeader + DibMaskBytes : afterHeader;
-        }
-    } else {
-        layout.rowsOffset = afterHeader;
+        layout.rowsOffset = *rowsOffset;
     }
 
     if (!RowsFitFrom(layout.rowsOffset, size, layout)) {
@@ -290,8 +315,12 @@ void MakePaletteOpaque(uint8_t* entries, uint32_t count)
     }
 }
 
-boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std::size_t size)
+boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std::size_t size,
+                                                       std::optional<DibOverBudget>* overBudget)
 {
+    if (overBudget != nullptr) {
+        overBudget->reset();
+    }
     const std::optional<DibHeader> header = ParseDibHeader(block, size);
     if (!header) {
         return {};
@@ -302,6 +331,14 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     }
     const std::optional<DibLayout> layout = LocateDibData(*header, block, size);
     if (!layout) {
+        return {};
+    }
+    // Measured only once the block is known to hold every row: a header that
+    // merely claims a huge picture is broken, not too large.
+    if (!FitsClipboardDecodeBudget(header->width, layout->rows)) {
+        if (overBudget != nullptr) {
+            *overBudget = DibOverBudget{header->width, layout->rows};
+        }
         return {};
     }
 
@@ -351,8 +388,11 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     return frame;
 }
 
-boost::intrusive_ptr<Proc::IDataVideo> ReadDibFormat(uint32_t format)
+boost::intrusive_ptr<Proc::IDataVideo> ReadDibFormat(uint32_t format, std::optional<DibOverBudget>* overBudget)
 {
+    if (overBudget != nullptr) {
+        overBudget->reset();
+    }
     Native::NativeClipboardApi& api = Native::CurrentNativeClipboardApi();
     if (!api.IsClipboardFormatAvailable(format)) {
         return {};
@@ -365,7 +405,7 @@ boost::intrusive_ptr<Proc::IDataVideo> ReadDibFormat(uint32_t format)
     if (lock.Data() == nullptr) {
         return {};
     }
-    return ConvertDibBlock(lock.Data(), api.GlobalSize(handle));
+    return ConvertDibBlock(lock.Data(), api.GlobalSize(handle), overBudget);
 }
 
 } // namespace Vexaro::PhotoUtil

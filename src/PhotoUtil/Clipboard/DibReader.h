@@ -71,6 +71,9 @@ struct DibLayout
 // three masks after a 40-byte header; after a longer header they follow only
 // when the 12 bytes there repeat the header's own masks and the block has room
 // for them and every row, otherwise the rows begin right after the header.
+// A true-colour bitmap may carry a colour table as well, for displays with a
+// palette: coloursUsed entries of 4 bytes where its rows would otherwise begin.
+// The table is skipped, never read, and must fit in the block with every row.
 std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* block, std::size_t size);
 
 // The palette of a bitmap whose reserved bytes are all zero carries no alpha:
@@ -86,12 +89,26 @@ bool PlaneHoldsRows(const Proc::Details::PlaneTemplate<0>& plane, std::size_t ro
 // first row, or every row when they follow each other without a gap.
 std::size_t PlaneContiguousBytes(const Proc::Details::PlaneTemplate<0>& plane);
 
+// A well-formed bitmap refused only because it declares more pixels than the
+// clipboard decode budget allows (DecodeBudget.h). This reading cannot log, so
+// it hands the size back for the caller's record.
+struct DibOverBudget
+{
+    int32_t width = 0;
+    int32_t rows = 0; // the absolute value of the height
+};
+
 // A block of `size` bytes converted into a new frame from the framework's frame
-// factory; empty when it is refused. Exceptions of the framework pass through.
-boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std::size_t size);
+// factory; empty when it is refused. A block that holds its rows but is over the
+// budget is refused before the factory is asked, and then sets *overBudget when
+// given (which is otherwise reset). Exceptions of the framework pass through.
+boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std::size_t size,
+                                                       std::optional<DibOverBudget>* overBudget = nullptr);
 
 // One clipboard format's bitmap as a frame; empty when the format is absent,
-// yields no data or is refused. Called with the clipboard open.
-boost::intrusive_ptr<Proc::IDataVideo> ReadDibFormat(uint32_t format);
+// yields no data or is refused, with *overBudget as ConvertDibBlock sets it.
+// Called with the clipboard open.
+boost::intrusive_ptr<Proc::IDataVideo> ReadDibFormat(uint32_t format,
+                                                     std::optional<DibOverBudget>* overBudget = nullptr);
 
 } // namespace Vexaro::PhotoUtil

@@ -93,7 +93,9 @@ std::size_t DescribedSize(const std::vector<uint8_t>& block)
     const uint32_t compression = Read32(block, 16);
     const uint32_t coloursUsed = Read32(block, 32);
     const uint64_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
-    const uint64_t palette = bitCount <= 8 ? 4ull * (coloursUsed != 0 ? coloursUsed : 1u << bitCount) : 0;
+    // Up to 8 bits the palette, above them an optional colour table.
+    const uint64_t palette =
+        bitCount <= 8 ? 4ull * (coloursUsed != 0 ? coloursUsed : 1u << bitCount) : 4ull * coloursUsed;
     const uint64_t stride = (static_cast<uint64_t>(width < 0 ? 0 : width) * bitCount + 31) / 32 * 4;
     return static_cast<std::size_t>(headerSize + masks + palette + stride * static_cast<uint64_t>(std::llabs(height)));
 }

@@ -32,7 +32,8 @@ struct ClipboardBlock
 ClipboardBlock ReadBlock(Vexaro::PhotoUtil::Native::NativeClipboardApi& api, uint32_t format);
 
 // The bytes a DIB's header says the block holds: the header, the masks after a
-// 40-byte bit-field header, the palette, and every row padded to 4 bytes.
+// 40-byte bit-field header, the palette or colour table, and every row padded
+// to 4 bytes.
 std::size_t DescribedSize(const std::vector<uint8_t>& block);
 
 // The header fields, the masks and the block size, for the record.

@@ -100,12 +100,23 @@ std::vector<uint8_t> Palette()
     return entries;
 }
 
+std::vector<uint8_t> ColourTable(uint32_t entries)
+{
+    std::vector<uint8_t> table(static_cast<std::size_t>(entries) * 4);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<uint8_t>(0xC3 + i * 5);
+    }
+    return table;
+}
+
 std::vector<uint8_t> BuildDibBlock(const DibPicture& picture)
 {
     const uint32_t headerSize = HeaderSize(picture);
     const bool bitFields = picture.compression == BitFields;
     const std::size_t masksAfterHeader = bitFields && headerSize == 40 ? 12 : 0;
-    const std::vector<uint8_t> palette = picture.bitCount == 8 ? Palette() : std::vector<uint8_t>();
+    const std::vector<uint8_t> palette =
+        picture.bitCount == 8 ? Palette() : ColourTable(picture.bitCount > 8 ? picture.colourTable : 0);
+    const uint32_t coloursUsed = static_cast<uint32_t>(palette.size() / 4);
     const std::size_t rowsOffset = headerSize + masksAfterHeader + palette.size();
     std::vector<uint8_t> block(rowsOffset + StoredStride(picture) * static_cast<std::size_t>(Rows(picture)), 0);
 
@@ -116,7 +127,7 @@ std::vector<uint8_t> BuildDibBlock(const DibPicture& picture)
     Put16(block, 14, picture.bitCount);
     Put32(block, 16, picture.compression);
     Put32(block, 20, static_cast<uint32_t>(block.size() - rowsOffset)); // image size
-    Put32(block, 32, picture.bitCount == 8 ? PaletteEntries : 0);       // colours used
+    Put32(block, 32, coloursUsed);
 
     // Blue first in memory: red in the third byte, as every true-colour DIB.
     const uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;
@@ -133,7 +144,7 @@ std::vector<uint8_t> BuildDibBlock(const DibPicture& picture)
         Put32(block, 48, blue);
     }
     if (!palette.empty()) {
-        std::memcpy(block.data() + headerSize, palette.data(), palette.size());
+        std::memcpy(block.data() + headerSize + masksAfterHeader, palette.data(), palette.size());
     }
 
     const int32_t rows = Rows(picture);
@@ -150,12 +161,14 @@ std::vector<std::string> HelperArguments(const DibPicture& picture)
 {
     return {std::to_string(picture.format),      std::to_string(picture.bitCount),
             std::to_string(picture.compression), std::to_string(picture.width),
-            std::to_string(picture.height),      picture.alpha == AlphaBytes::Zero ? "zero" : "pattern"};
+            std::to_string(picture.height),      picture.alpha == AlphaBytes::Zero ? "zero" : "pattern",
+            std::to_string(picture.colourTable)};
 }
 
 bool ParseHelperArguments(const std::vector<std::string>& words, DibPicture& picture)
 {
-    if (words.size() != 6 || (words[5] != "zero" && words[5] != "pattern")) {
+    // The colour table's size is the seventh word, when there is one.
+    if (words.size() < 6 || words.size() > 7 || (words[5] != "zero" && words[5] != "pattern")) {
         return false;
     }
     bool ok = true;
@@ -165,6 +178,9 @@ bool ParseHelperArguments(const std::vector<std::string>& words, DibPicture& pic
     picture.width = ParseInt(words[3], ok);
     picture.height = ParseInt(words[4], ok);
     picture.alpha = words[5] == "zero" ? AlphaBytes::Zero : AlphaBytes::Pattern;
+    const int colourTable = words.size() == 7 ? ParseInt(words[6], ok) : 0;
+    ok = ok && colourTable >= 0 && colourTable <= 256;
+    picture.colourTable = static_cast<uint32_t>(colourTable);
     return ok && (picture.format == 8 || picture.format == 17) && picture.bitCount % 8 == 0 && picture.bitCount != 0 &&
            picture.width > 0 && picture.height != 0 && (picture.compression == Rgb || picture.compression == BitFields);
 }

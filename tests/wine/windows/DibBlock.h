@@ -26,6 +26,7 @@ struct DibPicture
     int32_t width = 1;
     int32_t height = 1; // negative: stored top-down
     AlphaBytes alpha = AlphaBytes::Pattern;
+    uint32_t colourTable = 0; // entries of a colour table in a true-colour block
 };
 
 inline constexpr uint32_t PaletteEntries = 16; // colours used of every 8-bit block
@@ -36,8 +37,9 @@ std::size_t RowLength(const DibPicture& picture);    // pixel bytes of one row
 std::size_t StoredStride(const DibPicture& picture); // the row length padded to 4 bytes
 
 // The whole block: header; then the three masks after a 40-byte bit-field
-// header, or the palette of an 8-bit bitmap; then the rows, padded to 4 bytes.
-// A 124-byte header carries its masks itself, the rows follow it at once.
+// header; then the palette of an 8-bit bitmap or the colour table of a
+// true-colour one; then the rows, padded to 4 bytes. A 124-byte header carries
+// its masks itself.
 std::vector<uint8_t> BuildDibBlock(const DibPicture& picture);
 
 // The stored bytes of one picture row, 0 being the top row, without padding.
@@ -46,6 +48,10 @@ std::vector<uint8_t> PictureRow(const DibPicture& picture, int32_t row);
 // The palette of an 8-bit block: PaletteEntries entries of blue, green, red and
 // a reserved byte of zero.
 std::vector<uint8_t> Palette();
+
+// The colour table of a true-colour block: `entries` entries, each byte unlike
+// the pixel bytes around it.
+std::vector<uint8_t> ColourTable(uint32_t entries);
 
 // The command-line words that make the helper put this block.
 std::vector<std::string> HelperArguments(const DibPicture& picture);

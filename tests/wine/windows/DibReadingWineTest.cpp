@@ -59,6 +59,15 @@ const ReadingCase ReadingCases[] = {
     // the 124-byte header and is too short for what that header describes.
     {"Dib8Palette", {CfDib, 8, Rgb, 5, 3, AlphaBytes::Pattern}, Outcome::ShortBlock, Outcome::Picture},
     {"Dib16", {CfDib, 16, Rgb, 4, 2, AlphaBytes::Pattern}, Outcome::Refused, Outcome::Refused},
+    // A true-colour block with a colour table between its header (and masks)
+    // and its rows. The system's CF_DIBV5 again carries the table inside its
+    // 124-byte header, with the rows right after it: too short for the table the
+    // header names, so it is refused and CF_DIB gives the picture.
+    {"Dib24ColourTable", {CfDib, 24, Rgb, 5, 3, AlphaBytes::Pattern, 4}, Outcome::ShortBlock, Outcome::Picture},
+    {"Dib32BitFieldsColourTable",
+     {CfDib, 32, BitFields, 4, -2, AlphaBytes::Pattern, 4},
+     Outcome::ShortBlock,
+     Outcome::Picture},
 };
 
 void PrintTo(const ReadingCase& param, std::ostream* out)
