@@ -305,6 +305,9 @@ const StubbornCase StubbornCases[] = {
      ClipboardDataKind::NoData,     1, 2, 0, 0},
     {"OnlyTargetsOfThreePictureTypes",  "targets-only",   ThreePictureTypes, {}, false, 0,
      ClipboardDataKind::Image,      1, 2, 0, 0},
+    // Scene items that never came are no scene items: a null pixmap.
+    {"OnlyTargetsSceneItemsFirst",      "targets-only",   {SceneItemsMimeType, Png, UriList, Targets}, {}, false, 0,
+     ClipboardDataKind::SceneItems, 1, 2, 0, 0},
     {"OnlyTargetsOurPrivateType",       "targets-only",   {PrivateType, Png, Targets}, {}, false, 0,
      ClipboardDataKind::Image,      1, 2, 0, 0},
     // The probe reads the file list to look its files up: one request more.
@@ -389,20 +392,6 @@ TEST_P(StubbornOwner, EveryCallAnswersOnceAndAsksLittle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, StubbornOwner, ::testing::ValuesIn(StubbornCases),
-                         [](const ::testing::TestParamInfo<StubbornCase>& info) { return info.param.name; });
-
-// An owner that lists scene items and never sends them: the paste must end
-// with a null pixmap, but the library hands the client empty scene items (an
-// unanswered read comes back from Qt as zero bytes). Off until the paste tells
-// the two apart; run it with --gtest_also_run_disabled_tests.
-// clang-format off
-const StubbornCase UnansweredSceneItemsCases[] = {
-    {"OnlyTargetsSceneItemsFirst",      "targets-only",   {SceneItemsMimeType, Png, UriList, Targets}, {}, false, 0,
-     ClipboardDataKind::SceneItems, 1, 2, 0, 0},
-};
-// clang-format on
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_UnansweredSceneItems, StubbornOwner, ::testing::ValuesIn(UnansweredSceneItemsCases),
                          [](const ::testing::TestParamInfo<StubbornCase>& info) { return info.param.name; });
 
 // --- pictures that declare too many pixels ------------------------------------
