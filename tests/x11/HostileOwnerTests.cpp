@@ -337,7 +337,7 @@ const StubbornCase StubbornCases[] = {
 class StubbornOwner : public HostileOwnerTest, public ::testing::WithParamInterface<StubbornCase>
 {
 protected:
-    OwnerSetup Setup() const
+    OwnerSetup RowOwner() const
     {
         const StubbornCase& c = GetParam();
         OwnerSetup setup;
@@ -360,7 +360,7 @@ TEST_P(StubbornOwner, EveryCallAnswersOnceAndAsksLittle)
 {
     const StubbornCase& c = GetParam();
 
-    StartOwner(Setup());
+    StartOwner(RowOwner());
     EXPECT_EQ(Probe(), c.probe);
     // A probe decides from the list of types: it asks for it once and for no picture.
     EXPECT_EQ(owner.Count(Targets), 1) << owner.DescribeCounts().toStdString();
@@ -371,7 +371,7 @@ TEST_P(StubbornOwner, EveryCallAnswersOnceAndAsksLittle)
     EXPECT_EQ(probeFailures.size(), static_cast<size_t>(c.probeReadFailures)) << ::testing::PrintToString(records);
     EXPECT_TRUE(RecordsAt(records, TooLargeLine).empty());
 
-    StartOwner(Setup());
+    StartOwner(RowOwner());
     const PasteOutcome pasted = Paste();
     ExpectNullPixmap(pasted);
     EXPECT_EQ(pasted.sceneItems, 0) << "scene items that never came are no scene items";
