@@ -39,7 +39,8 @@ TEST_F(LoadCommand, WritesThePictureAsPngAndPrintsItsSize)
         const QString out = m_folder.Path("out.png");
         const auto run = RunTool({"load", path, out});
         ASSERT_EQ(run.code, 0) << format << ": " << run.err;
-        EXPECT_EQ(Lines(run.out), QStringList{"Image 13x7"});
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_EQ(Lines(run.err), QStringList{"Image 13x7"});
         EXPECT_EQ(ReadPicture(out), Comparable(m_picture)) << format;
         QFile::remove(out);
     }

@@ -48,8 +48,8 @@ TEST(ToolProcess, EveryCommandsHelpGoesToStandardOutput)
 
 TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
 {
-    for (const QStringList& arguments :
-         {QStringList{}, QStringList{"nonsense"}, QStringList{"paste"}, QStringList{"--app-number", "many", "probe"}}) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"nonsense"}, QStringList{"paste", "a", "b"},
+                                         QStringList{"--app-number", "many", "probe"}}) {
         const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
@@ -76,8 +76,8 @@ TEST(ToolProcess, CatalogueAndLoadNeedNoDisplay)
 
         const auto load = RunChild(ToolPath(), {"load", picture, folder.Path("out.png")}, ChildEnvironment(display));
         EXPECT_EQ(load.code, 0) << load.err.toStdString();
-        EXPECT_EQ(Lines(load.out), QStringList{"Image 6x4"});
-        EXPECT_TRUE(load.err.isEmpty()) << load.err.toStdString();
+        EXPECT_TRUE(load.out.isEmpty()) << load.out.toStdString();
+        EXPECT_EQ(Lines(load.err), QStringList{"Image 6x4"});
     }
 }
 
@@ -115,27 +115,40 @@ TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipboardWithoutDisplay,
                          ::testing::Values(NoDisplayCase{"DisplayUnset", false, "no display"},
-                                           NoDisplayCase{"NobodyAnswers", true, "cannot open the display"}),
+                                           NoDisplayCase{"NobodyAnswers", true, "cannot open the X display"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// An unreadable image: the loader's record (glog, on standard error) and one
-// error line; nothing of Qt's own.
-TEST(ToolProcess, UnreadableImageGivesTheRecordAndOneLine)
+// An unreadable image: one error line with the loader's words, and nothing of
+// Qt's own; the loader's glog record shows only when verbose.
+TEST(ToolProcess, UnreadableImageGivesOneLineAndTheRecordWhenVerbose)
 {
     TestFolder folder;
     const QString damaged = folder.Write("damaged.png", "no picture in here");
-    const auto run = RunChild(ToolPath(), {"load", damaged, folder.Path("out.png")}, ChildEnvironment({}));
-    ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.out.isEmpty());
-    const QStringList plain = PlainLines(run.err);
-    ASSERT_EQ(plain.size(), 1) << run.err.toStdString();
-    EXPECT_TRUE(plain.first().startsWith("photoutil: load: cannot read an image from '" + damaged + "'"))
-        << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("ImageUtils:87]") || run.err.contains("ImageUtils:91]") ||
-                run.err.contains("ImageUtils:95]"))
-        << run.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+    for (const bool verbose : {false, true}) {
+        const QStringList arguments =
+            (verbose ? QStringList{"-v", "1"} : QStringList{}) + QStringList{"load", damaged, folder.Path("out.png")};
+        const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        QStringList plain;
+        for (const QString& line : PlainLines(run.err)) {
+            // When verbose, Qt's own messages may show too, marked as such.
+            if (!line.startsWith("qt: ")) {
+                plain << line;
+            }
+        }
+        ASSERT_EQ(plain.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(plain.first().startsWith("photoutil: load: cannot read an image from '" + damaged + "'"))
+            << run.err.toStdString();
+        const bool record = run.err.contains("ImageUtils:87]") || run.err.contains("ImageUtils:91]") ||
+                            run.err.contains("ImageUtils:95]");
+        EXPECT_EQ(record, verbose) << run.err.toStdString();
+        if (!verbose) {
+            EXPECT_EQ(Lines(run.err).size(), 1) << run.err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+    }
 }
 
 TEST(ToolProcess, UnwritableOutputIsOneLine)
