@@ -302,19 +302,25 @@ int RunTypes(const Invocation&, const Console& console)
 
 int RunClear(const Invocation& invocation, const Console& console)
 {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Straight to the server: through Qt the tool would take the
+        // clipboard first, and a program serving it would see it taken.
+        SelectionOwner selection;
+        if (selection.Clear()) {
+            const std::optional<uint32_t> owner = selection.Owner();
+            if (owner && *owner != 0) {
+                return Fail(console, invocation.command->name,
+                            QStringLiteral("the clipboard is still owned by another program"));
+            }
+            Report(invocation, console, QStringLiteral("Cleared the clipboard"));
+            return ExitSuccess;
+        }
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     // Qt gives the clipboard up only when it holds content of its own: take
     // it with nothing in it first, then give it up.
     clipboard->setMimeData(new QMimeData);
     clipboard->clear();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        SelectionOwner selection;
-        const std::optional<uint32_t> owner = selection.Owner();
-        if (owner && *owner != 0) {
-            return Fail(console, invocation.command->name,
-                        QStringLiteral("the clipboard is still owned by another program"));
-        }
-    }
     Report(invocation, console, QStringLiteral("Cleared the clipboard"));
     return ExitSuccess;
 }

@@ -59,6 +59,16 @@ std::optional<uint32_t> SelectionOwner::Owner()
     return owner;
 }
 
+bool SelectionOwner::Clear()
+{
+    if (!m_connection) {
+        return false;
+    }
+    xcb_set_selection_owner(m_connection->connection, XCB_NONE, m_connection->clipboard, XCB_CURRENT_TIME);
+    // The owner query after it is the round trip that makes the server act first.
+    return Owner().has_value();
+}
+
 #else
 
 struct SelectionOwner::Connection
@@ -71,6 +81,11 @@ SelectionOwner::~SelectionOwner() = default;
 std::optional<uint32_t> SelectionOwner::Owner()
 {
     return std::nullopt;
+}
+
+bool SelectionOwner::Clear()
+{
+    return false;
 }
 
 #endif

@@ -22,6 +22,10 @@ public:
     // server cannot be asked.
     std::optional<uint32_t> Owner();
 
+    // Sets no owner, as xsel --clear does (the owner is told it lost the
+    // clipboard). False when the server cannot be asked.
+    bool Clear();
+
 private:
     struct Connection;
     std::unique_ptr<Connection> m_connection;

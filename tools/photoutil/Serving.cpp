@@ -26,6 +26,11 @@ Serving::Serving() : m_x11(QGuiApplication::platformName() == QLatin1String("xcb
 
 bool Serving::TookClipboard()
 {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt offers nothing when it has no seat or data device to offer on.
+        // A compositor that refuses the offer is not seen here.
+        return QGuiApplication::clipboard()->ownsClipboard();
+    }
     if (!m_x11) {
         return true;
     }
