@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, ReadErrorText,
     ::testing::Values(ReadErrorCase{"Missing", ENOENT, "'in.png' does not exist"},
                       ReadErrorCase{"PathPartNotAFolder", ENOTDIR,
-                                    "'in.png' does not exist (a part of the path is not a directory)"},
+                                    "'in.png' does not exist (something on its path is not a directory)"},
                       ReadErrorCase{"Denied", EACCES, "cannot read 'in.png': permission denied"},
                       ReadErrorCase{"NotPermitted", EPERM, "cannot read 'in.png': permission denied"},
                       ReadErrorCase{"Folder", EISDIR, "'in.png' is a directory"},

@@ -361,7 +361,7 @@ QString ApplicationNameProblem(const QString& name)
             const QString shown = c.unicode() == 0x20                         ? QStringLiteral("a space")
                                   : c.unicode() < 0x20 || c.unicode() == 0x7f ? QStringLiteral("a control character")
                                                                               : QStringLiteral("'%1'").arg(c);
-            return QStringLiteral("'%1' holds %2; the name becomes part of a MIME type, so use only ASCII letters, "
+            return QStringLiteral("'%1' holds %2; the name goes into a MIME type, so use only ASCII letters, "
                                   "digits and !#$%&'*+-.^_`{|}~")
                 .arg(name, shown);
         }

@@ -54,7 +54,7 @@ QString DescribeReadError(const QString& path, int error)
     case ENOENT:
         return QStringLiteral("%1 does not exist").arg(Quoted(path));
     case ENOTDIR:
-        return QStringLiteral("%1 does not exist (a part of the path is not a directory)").arg(Quoted(path));
+        return QStringLiteral("%1 does not exist (something on its path is not a directory)").arg(Quoted(path));
     case EACCES:
     case EPERM:
         return QStringLiteral("cannot read %1: permission denied").arg(Quoted(path));
