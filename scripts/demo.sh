@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A short tour of photoutil, the PhotoUtil library's command-line host:
-# the dialog filters, a picture copied by one process and pasted by another,
-# what xclip sees of it, and scene items with zero bytes making the round trip.
+# the dialog filters, a picture copied by one process and pasted by another
+# right after the copy returns, what xclip sees of it, scene items with zero
+# bytes making the round trip, and serving that ends when the clipboard is
+# taken or cleared.
 #
 #   bash scripts/demo.sh BUILD_FOLDER
 #
@@ -91,6 +93,7 @@ step "A display for the clipboard"
 if [ -z "${DISPLAY:-}" ]; then
   command -v Xvfb > /dev/null || fail "there is no display and Xvfb is missing (scripts/install-deps.sh installs it)"
   # -displayfd: Xvfb takes the first free display and writes its number once it accepts clients.
+  : > "$work/display"
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
   xvfb_pid=$!
   for ((tries = 200; tries > 0; tries--)); do
@@ -115,38 +118,43 @@ show "$work/formats.txt"
 step "A sample picture"
 make_ppm "$work/sample.ppm" 64 48 0
 make_ppm "$work/private.ppm" 32 24 128
-"$tool" load "$work/sample.ppm" "$work/sample.png" > "$work/load.txt" || fail "photoutil load could not read the sample"
-"$tool" load "$work/private.ppm" "$work/private.png" > /dev/null || fail "photoutil load could not read the second sample"
+"$tool" load "$work/sample.ppm" "$work/sample.png" 2> "$work/load.txt" || fail "photoutil load could not read the sample"
+"$tool" --quiet load "$work/private.ppm" "$work/private.png" || fail "photoutil load could not read the second sample"
 say "Made a 64x48 PPM picture and loaded it through the library: $(cat "$work/load.txt"), saved as PNG."
 say "Made a second, 32x24 picture to serve as this application's private pixmap."
+"$tool" --quiet load "$work/sample.ppm" "$work/sample.jpg" || fail "photoutil load could not write a JPEG"
+[ "$(head -c 2 "$work/sample.jpg" | od -An -tx1 | tr -d ' \n')" = "ffd8" ] || fail "sample.jpg is no JPEG"
+say "The output's name picks the format: sample.jpg begins with JPEG's marker ff d8."
 
-step "Copying: one photoutil process puts the picture on the clipboard and keeps serving it"
-"$tool" copy "$work/sample.png" --private "$work/private.png" > "$work/copy.log" 2>&1 &
-copy_pid=$!
-background+=("$copy_pid")
-wait_for_text "$work/copy.log" "Copied" 10 || {
+step "Copying: photoutil returns once the clipboard is its own, and serves it from the background"
+"$tool" copy "$work/sample.png" --private "$work/private.png" 2> "$work/copy.log" || {
   show "$work/copy.log" >&2
   fail "photoutil copy did not take the clipboard"
 }
 show "$work/copy.log"
-say "It runs in the background (process $copy_pid) until another program takes the clipboard."
+say "It exited with 0 only after taking the clipboard (as xclip -i does); a background process serves it"
+say "until another program takes or clears the clipboard."
 
-step "Probing and pasting from a second photoutil process"
+step "Probing and pasting from a second photoutil process, right after the copy"
 kind="$("$tool" probe)" || fail "photoutil probe failed"
 say "probe says a paste would give: $kind"
 [ "$kind" = "Image" ] || fail "probe should have said Image"
 
-"$tool" paste "$work/pasted-private.png" > "$work/paste.txt" || fail "photoutil paste failed"
+"$tool" paste "$work/pasted-private.png" 2> "$work/paste.txt" || fail "photoutil paste failed"
 say "paste as the same application (name photoutil, number 1): $(cat "$work/paste.txt")"
 [ "$(cat "$work/paste.txt")" = "Image 32x24" ] || fail "the same application should paste its private 32x24 pixmap"
 say "  -> it got the private pixmap, which only the same name and number can see."
 
-"$tool" --app-number 2 paste "$work/pasted.png" > "$work/paste.txt" || fail "photoutil paste failed"
+"$tool" --app-number 2 paste "$work/pasted.png" 2> "$work/paste.txt" || fail "photoutil paste failed"
 say "paste as another application (number 2): $(cat "$work/paste.txt")"
-"$tool" load "$work/sample.png" "$work/expected.png" > /dev/null
-"$tool" load "$work/pasted.png" "$work/got.png" > /dev/null
+"$tool" --quiet load "$work/sample.png" "$work/expected.png"
+"$tool" --quiet load "$work/pasted.png" "$work/got.png"
 cmp -s "$work/expected.png" "$work/got.png" || fail "the pasted picture differs from the copied one"
 say "  -> it got the ordinary image, pixel for pixel the picture that was copied."
+"$tool" --quiet --app-number 2 paste > "$work/stdout.png" || fail "photoutil paste to standard output failed"
+"$tool" --quiet load - "$work/stdout-normal.png" < "$work/stdout.png" || fail "paste wrote no picture to standard output"
+cmp -s "$work/expected.png" "$work/stdout-normal.png" || fail "the picture on standard output differs"
+say "Without OUT, paste writes the PNG to standard output ($(wc -c < "$work/stdout.png") bytes); reports go to standard error."
 
 step "What xclip, a clipboard program nobody here wrote, sees"
 xclip -selection clipboard -o -t TARGETS > "$work/targets.txt" || fail "xclip could not read the clipboard's targets"
@@ -154,13 +162,18 @@ say "The clipboard offers these formats: $(tr '\n' ' ' < "$work/targets.txt")"
 grep -qx "image/png" "$work/targets.txt" || fail "image/png is not offered"
 xclip -selection clipboard -o -t image/png > "$work/xclip.png" || fail "xclip could not read image/png"
 say "xclip -o -t image/png read $(wc -c < "$work/xclip.png") bytes."
-"$tool" load "$work/xclip.png" "$work/xclip-normal.png" > "$work/load.txt" || fail "what xclip read is no picture"
+"$tool" load "$work/xclip.png" "$work/xclip-normal.png" 2> "$work/load.txt" || fail "what xclip read is no picture"
 cmp -s "$work/expected.png" "$work/xclip-normal.png" || fail "xclip's PNG differs from the copied picture"
-say "  -> a PNG of $(cat "$work/load.txt" | sed 's/^Image //'), with the same pixels as the copy."
+say "  -> a PNG of $(sed 's/^Image //' "$work/load.txt"), with the same pixels as the copy."
+"$tool" types > "$work/types.txt" || fail "photoutil types failed"
+say "photoutil types lists the same, without the selection protocol's own targets: $(tr '\n' ' ' < "$work/types.txt")"
+"$tool" --quiet paste -t image/bmp > "$work/raw.bmp" || fail "photoutil paste -t image/bmp failed"
+say "paste -t image/bmp wrote the owner's bytes as they are: $(head -c 2 "$work/raw.bmp") ... $(wc -c < "$work/raw.bmp") bytes."
 
-step "Scene items: bytes with zeros inside, copied by one process and pasted by another"
+step "Scene items: bytes with zeros inside, copied from standard input and pasted by another process"
 printf 'a\0b\0c' > "$work/items.bin"
-printf 'a\0b\0c' | "$tool" copy-items - > "$work/items.log" 2>&1 &
+# --foreground: this one serves in the tour's own background job, so the tour sees how it ends.
+printf 'a\0b\0c' | "$tool" copy-items --foreground > "$work/items.log" 2>&1 &
 items_pid=$!
 background+=("$items_pid")
 wait_for_text "$work/items.log" "Copied" 10 || {
@@ -168,13 +181,10 @@ wait_for_text "$work/items.log" "Copied" 10 || {
   fail "photoutil copy-items did not take the clipboard"
 }
 show "$work/items.log"
-wait_for_exit "$copy_pid" 10 || fail "the first photoutil copy did not notice that the clipboard was taken"
-say "The first copy noticed that another program took the clipboard and ended by itself:"
-show "$work/copy.log"
 kind="$("$tool" probe)" || fail "photoutil probe failed"
-say "probe now says: $kind"
+say "probe now says: $kind (the picture's background server saw the clipboard taken and ended)"
 [ "$kind" = "SceneItems" ] || fail "probe should have said SceneItems"
-"$tool" paste "$work/out.bin" > "$work/paste.txt" || fail "photoutil paste failed"
+"$tool" paste "$work/out.bin" 2> "$work/paste.txt" || fail "photoutil paste failed"
 say "paste: $(cat "$work/paste.txt")"
 cmp "$work/items.bin" "$work/out.bin" || fail "the pasted scene items differ from the copied bytes"
 say "  -> every byte came back, zeros included: $(od -An -c "$work/out.bin" | tr -s ' ' | sed 's/^ //')"
@@ -190,8 +200,33 @@ wait_for_exit "$watch_pid" 10 || fail "photoutil watch saw no change"
 say "xclip took the clipboard; photoutil watch printed: $(tr '\n' ' ' < "$work/watch.log")"
 grep -qx "changed" "$work/watch.log" || fail "photoutil watch did not print changed"
 wait_for_exit "$items_pid" 10 || fail "photoutil copy-items did not notice that the clipboard was taken"
-say "The scene-items copy ended by itself too:"
+say "The scene-items copy ended by itself:"
 show "$work/items.log"
+text="$("$tool" paste -t text/plain 2> /dev/null)" || fail "photoutil paste -t text/plain failed"
+say "paste -t text/plain reads what xclip serves: $text"
+[ "$text" = "hello from xclip" ] || fail "paste -t text/plain should have given xclip's text"
+
+step "Another program clears the clipboard"
+printf 'x\0y' | "$tool" copy-items --foreground > "$work/cleared.log" 2>&1 &
+cleared_pid=$!
+background+=("$cleared_pid")
+wait_for_text "$work/cleared.log" "Copied" 10 || fail "photoutil copy-items did not take the clipboard"
+if command -v xsel > /dev/null; then
+  xsel --clipboard --clear
+  say "xsel --clipboard --clear left the clipboard without an owner."
+else
+  "$tool" clear
+  say "photoutil clear left the clipboard without an owner (xsel is missing)."
+fi
+wait_for_exit "$cleared_pid" 10 || fail "photoutil copy-items kept serving a cleared clipboard"
+show "$work/cleared.log"
+kind="$("$tool" probe)" || fail "photoutil probe failed"
+say "probe: $kind"
+[ "$kind" = "NoData" ] || fail "probe should have said NoData"
+if "$tool" paste > /dev/null 2> "$work/nodata.txt"; then
+  fail "paste of an empty clipboard should fail"
+fi
+say "paste exits with 1: $(cat "$work/nodata.txt")"
 
 step "Done"
 say "Every step did what it should."

@@ -9,11 +9,28 @@ packages=(
   qt5-image-formats-plugins libqt5svg5
   libboost-dev libgoogle-glog-dev libavcodec-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev time
-  xvfb xclip xauth python3-xlib
+  xvfb xclip xsel xauth libxcb1-dev python3-xlib
+  weston wl-clipboard qtwayland5
+  locales
   g++-mingw-w64-x86-64-posix wine64
   clang libclang-rt-14-dev
   clang-format
 )
+
+# The tool's tests run it in German; Qt needs no generated locale for that,
+# but the C library's view of the locale should match.
+ensure_german_locale() {
+  if locale -a 2> /dev/null | grep -qix 'de_DE.utf8'; then
+    return 0
+  fi
+  local SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+  fi
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen > /dev/null
+  $SUDO locale-gen > /dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,6 +40,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_german_locale
   exit 0
 fi
 
@@ -33,3 +51,4 @@ fi
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+ensure_german_locale

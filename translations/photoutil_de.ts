@@ -8,6 +8,10 @@
         <translation>Bild</translation>
     </message>
     <message>
+        <source>All Images</source>
+        <translation>Alle Bilder</translation>
+    </message>
+    <message>
         <source>All Files</source>
         <translation>Alle Dateien</translation>
     </message>

@@ -19,6 +19,11 @@ QString Tr(const char* text)
     return QCoreApplication::translate("FormatHelperQt", text);
 }
 
+// The title of the all-images group when the framework's domain "core" has no
+// translation for it (the light framework has none): the library's own text,
+// so that the library's translations cover it too.
+const char* const AllImagesTitle = QT_TRANSLATE_NOOP("FormatHelperQt", "All Images");
+
 } // namespace
 
 QString FormatHelperQt::GetExtFilterForFormatName(const std::string& formatName, const std::string& separator,
@@ -54,7 +59,10 @@ QString FormatHelperQt::GetExtFilterForOpenImagesDialog()
 {
     const std::string& group = Conf::IFormatFile::GROUP_ALL_IMAGES;
     const std::string hint = Conf::GetFormatExtentionTip(group);
-    const QString title = Core::GetLocalizationManagerForDomain("core").Translate(group);
+    QString title = Core::GetLocalizationManagerForDomain("core").Translate(group);
+    if (title == Util::Utf8ToQString(group) && group == AllImagesTitle) {
+        title = Tr(AllImagesTitle);
+    }
 
     QString filter = title + QStringLiteral(" (");
     if (!hint.empty()) {

@@ -224,3 +224,40 @@ TEST_F(WorkedExample, WordsAreTranslatedAtEveryCall)
 }
 
 } // namespace
+
+namespace {
+
+struct AllImagesTitleCase
+{
+    const char* label;
+    CatalogueTest::ScopedMapTranslator::Table table;
+    const char* title;
+};
+
+class AllImagesTitle : public WorkedExample, public ::testing::WithParamInterface<AllImagesTitleCase>
+{
+};
+
+// The framework's domain "core" names the group first; without its word the
+// library's own translation of "All Images" titles it.
+TEST_P(AllImagesTitle, ComesFromTheFrameworkOrTheLibrary)
+{
+    ScopedFormatConfig config(ConfigContent{{}, {{IFormatFile::GROUP_ALL_IMAGES, "T"}}});
+    const CatalogueTest::ScopedMapTranslator translator(GetParam().table);
+    EXPECT_EQ(FormatHelperQt::GetExtFilterForOpenImagesDialog(),
+              QString::fromUtf8(GetParam().title) + " (T) (*.a1 *.a2 *.b1);;All Files (*.*)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Translators, AllImagesTitle,
+    ::testing::Values(AllImagesTitleCase{"None", {}, "All Images"},
+                      AllImagesTitleCase{"Library", {{{"FormatHelperQt", "All Images"}, "Alle Bilder"}}, "Alle Bilder"},
+                      AllImagesTitleCase{
+                          "Framework", {{{"core", "All Images"}, "Toutes les images"}}, "Toutes les images"},
+                      AllImagesTitleCase{"FrameworkFirst",
+                                         {{{"core", "All Images"}, "Toutes les images"},
+                                          {{"FormatHelperQt", "All Images"}, "Alle Bilder"}},
+                                         "Toutes les images"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

@@ -35,6 +35,8 @@ TEST(GermanTranslation, ChangesTheWordsOnTheNextCall)
         EXPECT_EQ(FormatHelperQt::GetExtFilterForExtension("tif", false), "Bild TIFF (*.tif *.tiff)");
         QString germanOpen = open;
         germanOpen.replace("All Files", "Alle Dateien");
+        // The German file titles the all-images group too.
+        germanOpen.replace("All Images", "Alle Bilder");
         EXPECT_EQ(FormatHelperQt::GetExtFilterForOpenImagesDialog(), germanOpen);
         EXPECT_EQ(FormatHelperQt::GetDecoderName("", "png"), "Vermutlich " + probably.substr(9));
         EXPECT_EQ(FormatHelperQt::GetSupportedFormatExtensionsForGroup("TIFF", " "), "*.tif *.tiff");

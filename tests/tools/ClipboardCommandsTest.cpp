@@ -70,8 +70,9 @@ TEST_P(CopyAndPaste, PrivatePixmapOnlyForTheSameNameAndNumber)
     const auto copy = RunTool(
         {"--app-name", "Editor", "--app-number", "4", "copy", m_mainPath, "--private", m_privatePath, "--serve", "0"});
     ASSERT_EQ(copy.code, 0) << copy.err;
-    ASSERT_EQ(Lines(copy.out).size(), 1) << copy.out;
-    EXPECT_TRUE(Lines(copy.out).first().startsWith("Copied Image 12x9 and a private pixmap 7x5 as ")) << copy.out;
+    ASSERT_EQ(Lines(copy.err).size(), 1) << copy.err;
+    EXPECT_TRUE(Lines(copy.err).first().startsWith("Copied Image 12x9 and a private pixmap 7x5 as ")) << copy.err;
+    EXPECT_TRUE(copy.out.empty()) << copy.out;
 
     const auto probe = RunTool(c.pasteGlobals + QStringList{"probe"});
     EXPECT_EQ(probe.code, 0);
@@ -81,7 +82,7 @@ TEST_P(CopyAndPaste, PrivatePixmapOnlyForTheSameNameAndNumber)
     const auto paste = RunTool(c.pasteGlobals + QStringList{"paste", out});
     ASSERT_EQ(paste.code, 0) << paste.err;
     const QImage& expected = c.pastesPrivate ? m_private : m_main;
-    EXPECT_EQ(Lines(paste.out),
+    EXPECT_EQ(Lines(paste.err),
               QStringList{QStringLiteral("Image %1x%2").arg(expected.width()).arg(expected.height())});
     EXPECT_EQ(ReadPicture(out), Comparable(expected));
 }
@@ -98,7 +99,7 @@ TEST_F(ClipboardCommands, CopyWithoutPrivateMentionsNone)
 {
     const auto copy = RunTool({"copy", m_mainPath, "--serve", "0"});
     ASSERT_EQ(copy.code, 0) << copy.err;
-    EXPECT_EQ(Lines(copy.out), QStringList{"Copied Image 12x9"});
+    EXPECT_EQ(Lines(copy.err), QStringList{"Copied Image 12x9"});
     const auto paste = RunTool({"paste", "-"});
     ASSERT_EQ(paste.code, 0) << paste.err;
     EXPECT_EQ(DecodePng(paste.out), Comparable(m_main));
@@ -128,7 +129,7 @@ TEST_P(SceneItemsRoundTrip, EveryByteComesBack)
     }
     const auto copy = RunTool(copyArguments + QStringList{"--serve", "0"}, input);
     ASSERT_EQ(copy.code, 0) << copy.err;
-    EXPECT_EQ(Lines(copy.out), QStringList{QStringLiteral("Copied SceneItems %1 bytes").arg(c.bytes.size())});
+    EXPECT_EQ(Lines(copy.err), QStringList{QStringLiteral("Copied SceneItems %1 bytes").arg(c.bytes.size())});
 
     EXPECT_EQ(Lines(RunTool({"probe"}).out), QStringList{"SceneItems"});
 
@@ -160,13 +161,14 @@ TEST_F(ClipboardCommands, EmptyClipboardProbesNoDataAndPasteWritesNothing)
     const QString out = m_folder.Path("pasted.png");
     const auto paste = RunTool({"paste", out});
     EXPECT_EQ(paste.code, 1);
-    EXPECT_EQ(Lines(paste.out), QStringList{"NoData"});
+    EXPECT_TRUE(paste.out.empty());
+    EXPECT_EQ(Lines(paste.err), QStringList{"photoutil: paste: NoData: the clipboard is empty"});
     EXPECT_FALSE(QFileInfo::exists(out));
 
     const auto toStdout = RunTool({"paste", "-"});
     EXPECT_EQ(toStdout.code, 1);
     EXPECT_TRUE(toStdout.out.empty());
-    EXPECT_EQ(Lines(toStdout.err), QStringList{"NoData"});
+    EXPECT_EQ(Lines(toStdout.err), QStringList{"photoutil: paste: NoData: the clipboard is empty"});
 }
 
 TEST_F(ClipboardCommands, PasteToAnUnwritablePlaceFailsInOneLine)
@@ -190,7 +192,7 @@ TEST_F(ClipboardCommands, FailedCopyLeavesTheClipboardAlone)
         {{"copy", damaged, "--serve", "0"}, "photoutil: copy: cannot read an image from '" + damaged + "'"},
         {{"copy", m_mainPath, "--private", missing, "--serve", "0"},
          "photoutil: copy: '" + missing + "' does not exist"},
-        {{"copy-items", missing, "--serve", "0"}, "photoutil: copy-items: cannot read '" + missing + "'"},
+        {{"copy-items", missing, "--serve", "0"}, "photoutil: copy-items: '" + missing + "' does not exist"},
     };
     for (const auto& [arguments, start] : failures) {
         const auto run = RunTool(arguments);
@@ -208,7 +210,7 @@ TEST_F(ClipboardCommands, CopyServesUntilAnotherProgramTakesTheClipboard)
     ChangeClipboardLater(50, "someone else");
     const auto copy = RunTool({"copy", m_mainPath, "--serve", "30"});
     ASSERT_EQ(copy.code, 0) << copy.err;
-    EXPECT_EQ(Lines(copy.out),
+    EXPECT_EQ(Lines(copy.err),
               QStringList({"Copied Image 12x9", "Another program took the clipboard; stopped serving"}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "someone else");
 }
@@ -217,7 +219,7 @@ TEST_F(ClipboardCommands, CopyItemsServesForTheSecondsGiven)
 {
     const auto copy = RunTool({"copy-items", "--serve", "0.2"}, "xyz");
     ASSERT_EQ(copy.code, 0) << copy.err;
-    EXPECT_EQ(Lines(copy.out), QStringList({"Copied SceneItems 3 bytes", "Served for 0.2 seconds; stopped serving"}));
+    EXPECT_EQ(Lines(copy.err), QStringList({"Copied SceneItems 3 bytes", "Served for 0.2 seconds; stopped serving"}));
     EXPECT_EQ(RunTool({"paste", "-"}).out, "xyz");
 }
 

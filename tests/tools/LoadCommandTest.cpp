@@ -2,11 +2,14 @@
 // failure one line, and nothing written.
 #include "ToolRunner.h"
 
+#include "Console.h"
+
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -39,7 +42,8 @@ TEST_F(LoadCommand, WritesThePictureAsPngAndPrintsItsSize)
         const QString out = m_folder.Path("out.png");
         const auto run = RunTool({"load", path, out});
         ASSERT_EQ(run.code, 0) << format << ": " << run.err;
-        EXPECT_EQ(Lines(run.out), QStringList{"Image 13x7"});
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_EQ(Lines(run.err), QStringList{"Image 13x7"});
         EXPECT_EQ(ReadPicture(out), Comparable(m_picture)) << format;
         QFile::remove(out);
     }
@@ -149,6 +153,41 @@ TEST(LoadCommandReason, CarriesTheLoadersWords)
     ASSERT_TRUE(line.startsWith(prefix)) << run.err;
     EXPECT_GT(line.size(), prefix.size()) << run.err;
     EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+}
+
+struct ReadErrorCase
+{
+    const char* label;
+    int error;
+    const char* message;
+};
+
+class ReadErrorText : public ::testing::TestWithParam<ReadErrorCase>
+{
+};
+
+// What a failed open or stat says, for each errno the tool tells apart.
+TEST_P(ReadErrorText, NamesTheCause)
+{
+    EXPECT_EQ(PhotoUtilTool::DescribeReadError("in.png", GetParam().error), QString::fromUtf8(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ReadErrorText,
+    ::testing::Values(ReadErrorCase{"Missing", ENOENT, "'in.png' does not exist"},
+                      ReadErrorCase{"PathPartNotAFolder", ENOTDIR,
+                                    "'in.png' does not exist (something on its path is not a directory)"},
+                      ReadErrorCase{"Denied", EACCES, "cannot read 'in.png': permission denied"},
+                      ReadErrorCase{"NotPermitted", EPERM, "cannot read 'in.png': permission denied"},
+                      ReadErrorCase{"Folder", EISDIR, "'in.png' is a directory"},
+                      ReadErrorCase{"Other", EIO, "cannot read 'in.png': Input/output error"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LoadCommandInput, NotARegularFileIsSaidSo)
+{
+    const auto run = RunTool({"load", "/dev/null", "-"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(Lines(run.err), QStringList{"photoutil: load: '/dev/null' is not a regular file"});
 }
 
 } // namespace

@@ -5,9 +5,15 @@
 #include "CommandLine.h"
 #include "support/TestFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,8 +54,8 @@ TEST(ToolProcess, EveryCommandsHelpGoesToStandardOutput)
 
 TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
 {
-    for (const QStringList& arguments :
-         {QStringList{}, QStringList{"nonsense"}, QStringList{"paste"}, QStringList{"--app-number", "many", "probe"}}) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"nonsense"}, QStringList{"paste", "a", "b"},
+                                         QStringList{"--app-number", "many", "probe"}}) {
         const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
@@ -76,8 +82,8 @@ TEST(ToolProcess, CatalogueAndLoadNeedNoDisplay)
 
         const auto load = RunChild(ToolPath(), {"load", picture, folder.Path("out.png")}, ChildEnvironment(display));
         EXPECT_EQ(load.code, 0) << load.err.toStdString();
-        EXPECT_EQ(Lines(load.out), QStringList{"Image 6x4"});
-        EXPECT_TRUE(load.err.isEmpty()) << load.err.toStdString();
+        EXPECT_TRUE(load.out.isEmpty()) << load.out.toStdString();
+        EXPECT_EQ(Lines(load.err), QStringList{"Image 6x4"});
     }
 }
 
@@ -115,27 +121,40 @@ TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipboardWithoutDisplay,
                          ::testing::Values(NoDisplayCase{"DisplayUnset", false, "no display"},
-                                           NoDisplayCase{"NobodyAnswers", true, "cannot open the display"}),
+                                           NoDisplayCase{"NobodyAnswers", true, "cannot open the X display"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// An unreadable image: the loader's record (glog, on standard error) and one
-// error line; nothing of Qt's own.
-TEST(ToolProcess, UnreadableImageGivesTheRecordAndOneLine)
+// An unreadable image: one error line with the loader's words, and nothing of
+// Qt's own; the loader's glog record shows only when verbose.
+TEST(ToolProcess, UnreadableImageGivesOneLineAndTheRecordWhenVerbose)
 {
     TestFolder folder;
     const QString damaged = folder.Write("damaged.png", "no picture in here");
-    const auto run = RunChild(ToolPath(), {"load", damaged, folder.Path("out.png")}, ChildEnvironment({}));
-    ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.out.isEmpty());
-    const QStringList plain = PlainLines(run.err);
-    ASSERT_EQ(plain.size(), 1) << run.err.toStdString();
-    EXPECT_TRUE(plain.first().startsWith("photoutil: load: cannot read an image from '" + damaged + "'"))
-        << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("ImageUtils:87]") || run.err.contains("ImageUtils:91]") ||
-                run.err.contains("ImageUtils:95]"))
-        << run.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+    for (const bool verbose : {false, true}) {
+        const QStringList arguments =
+            (verbose ? QStringList{"-v", "1"} : QStringList{}) + QStringList{"load", damaged, folder.Path("out.png")};
+        const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        QStringList plain;
+        for (const QString& line : PlainLines(run.err)) {
+            // When verbose, Qt's own messages may show too, marked as such.
+            if (!line.startsWith("qt: ")) {
+                plain << line;
+            }
+        }
+        ASSERT_EQ(plain.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(plain.first().startsWith("photoutil: load: cannot read an image from '" + damaged + "'"))
+            << run.err.toStdString();
+        const bool record = run.err.contains("ImageUtils:87]") || run.err.contains("ImageUtils:91]") ||
+                            run.err.contains("ImageUtils:95]");
+        EXPECT_EQ(record, verbose) << run.err.toStdString();
+        if (!verbose) {
+            EXPECT_EQ(Lines(run.err).size(), 1) << run.err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+    }
 }
 
 TEST(ToolProcess, UnwritableOutputIsOneLine)
@@ -146,6 +165,105 @@ TEST(ToolProcess, UnwritableOutputIsOneLine)
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(Lines(run.err).size(), 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.startsWith("photoutil: load: cannot write '")) << run.err.toStdString();
+}
+
+struct LocaleCase
+{
+    const char* label;
+    std::vector<std::pair<QString, QString>> variables; // set in the child's environment
+    QStringList expected;                               // what the open and save filters hold
+};
+
+class ToolLocale : public ::testing::TestWithParam<LocaleCase>
+{
+};
+
+// The library's texts come in the user's language, from the build tree's
+// translations (the installed ones when the tool is installed).
+TEST_P(ToolLocale, TranslatesTheLibrarysTexts)
+{
+    QProcessEnvironment environment = ChildEnvironment({});
+    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+        environment.remove(name);
+    }
+    for (const auto& [name, value] : GetParam().variables) {
+        environment.insert(name, value);
+    }
+    const auto run = RunChild(ToolPath(), {"formats"}, environment);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QString text = QString::fromUtf8(run.out);
+    for (const QString& expected : GetParam().expected) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ToolLocale,
+    ::testing::Values(
+        LocaleCase{
+            "German", {{"LANG", "de_DE.UTF-8"}}, {"Open filter: Alle Bilder (", ";;Alle Dateien (*.*)", "Bild PNG"}},
+        LocaleCase{"GermanByLanguage", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}, {"Open filter: Alle Bilder ("}},
+        LocaleCase{"English", {{"LANG", "C.UTF-8"}}, {"Open filter: All Images (", ";;All Files (*.*)", "Image PNG"}},
+        LocaleCase{"NoTranslationForFrench", {{"LANG", "fr_FR.UTF-8"}}, {"Open filter: All Images ("}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ToolProcess, VersionIsTheProjects)
+{
+    for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"probe", "--version"}}) {
+        const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, "photoutil " PHOTOUTIL_TOOL_VERSION "\n");
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+// Root reads every file, so when the tests run as root the tool runs as
+// another user for the denial to be real.
+TEST(ToolProcess, LoadOfAFileItMayNotReadSaysPermissionDenied)
+{
+    TestFolder folder;
+    const QString path = folder.Save("locked.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                           QFileDevice::ExeOther));
+    QString program = ToolPath();
+    QStringList arguments{"load", path, "-"};
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
+            GTEST_SKIP() << "running as root, and setpriv is missing to run the tool as another user";
+        }
+        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    const auto run = RunChild(program, arguments, ChildEnvironment({}));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err, "photoutil: load: cannot read '" + path.toUtf8() + "': permission denied\n");
+}
+
+TEST(ToolProcess, LoadReadsStandardInputAndWritesTheFormatAsked)
+{
+    TestFolder folder;
+    const QImage picture = MakePattern(6, 4, QImage::Format_RGB32);
+    const QByteArray png = PhotoUtilTest::Encode(picture, "PNG");
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{"load"}, "png"}, {{"load", "-", "-", "-t", "image/bmp"}, "bmp"}, {{"load", "-t", "ppm"}, "ppm"}};
+    for (const auto& [arguments, format] : cases) {
+        const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}), png);
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err, "Image 6x4\n");
+        QBuffer buffer;
+        buffer.setData(run.out);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(reader.format(), format) << arguments.join(' ').toStdString();
+        EXPECT_EQ(reader.read().convertToFormat(QImage::Format_ARGB32), picture.convertToFormat(QImage::Format_ARGB32));
+    }
+    const auto unknown = RunChild(ToolPath(), {"load", "-t", "image/x-nothing"}, ChildEnvironment({}), png);
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.startsWith("photoutil: load: Qt has no writer for the type 'image/x-nothing'"))
+        << unknown.err.toStdString();
 }
 
 } // namespace

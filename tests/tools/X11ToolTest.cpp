@@ -12,9 +12,13 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,12 +65,23 @@ protected:
         return RunChild(ToolPath(), arguments, Environment(), input);
     }
 
-    // A photoutil that keeps serving, started once its copy is done.
+    // A photoutil serving in the foreground, started once its copy is done,
+    // so that the test sees how serving ends.
     static std::unique_ptr<Child> StartTool(const QStringList& arguments, const QByteArray& input = {})
     {
-        auto child = std::make_unique<Child>(ToolPath(), arguments, Environment(), input);
-        EXPECT_TRUE(child->WaitForOutput("Copied ")) << child->Err().toStdString();
+        auto child = std::make_unique<Child>(ToolPath(), arguments + QStringList{"--foreground"}, Environment(), input);
+        EXPECT_TRUE(child->WaitForError("Copied ")) << child->Err().toStdString();
         return child;
+    }
+
+    // A copy as a script runs it: it returns once the clipboard is taken, and
+    // a background process serves.
+    static Finished Copy(const QStringList& arguments, const QByteArray& input = {})
+    {
+        const Finished copy = Tool(arguments, input);
+        EXPECT_TRUE(copy.ended);
+        EXPECT_EQ(copy.code, 0) << copy.err.toStdString();
+        return copy;
     }
 
     static Finished Xclip(const QStringList& arguments)
@@ -131,7 +146,7 @@ TEST_P(CopyToAnotherProcess, PastesThePrivatePixmapOnlyInTheSameApplication)
     const auto paste = Tool(side.globals + QStringList{"paste", out});
     ASSERT_EQ(paste.code, 0) << paste.err.toStdString();
     const QImage& expected = side.pastesPrivate ? m_private : m_main;
-    EXPECT_EQ(paste.out, QStringLiteral("Image %1x%2\n").arg(expected.width()).arg(expected.height()).toUtf8());
+    EXPECT_EQ(paste.err, QStringLiteral("Image %1x%2\n").arg(expected.width()).arg(expected.height()).toUtf8());
     EXPECT_EQ(ReadPicture(out), Comparable(expected));
 
     // Another program takes the clipboard: the copy notices and ends by itself.
@@ -139,7 +154,7 @@ TEST_P(CopyToAnotherProcess, PastesThePrivatePixmapOnlyInTheSameApplication)
     const auto ended = copy->Finish(10000);
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.code, 0) << ended.err.toStdString();
-    EXPECT_TRUE(ended.out.contains("Another program took the clipboard; stopped serving")) << ended.out.toStdString();
+    EXPECT_TRUE(ended.err.contains("Another program took the clipboard; stopped serving")) << ended.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +187,7 @@ TEST_F(ToolOnX11, SceneItemsWithZeroBytesCrossWhole)
 {
     const QByteArray items("a\0b\0c\xff", 6);
     auto copy = StartTool({"copy-items", "-", "--serve", "60"}, items);
-    EXPECT_EQ(copy->Out(), "Copied SceneItems 6 bytes\n");
+    EXPECT_EQ(copy->Err(), "Copied SceneItems 6 bytes\n");
 
     EXPECT_EQ(Probe(), "SceneItems");
     const auto paste = Tool({"paste", "-"});
@@ -187,7 +202,7 @@ TEST_F(ToolOnX11, SceneItemsWithZeroBytesCrossWhole)
     auto second = StartTool({"copy", m_mainPath, "--serve", "60"});
     const auto ended = copy->Finish(10000);
     EXPECT_EQ(ended.code, 0);
-    EXPECT_TRUE(ended.out.contains("Another program took the clipboard")) << ended.out.toStdString();
+    EXPECT_TRUE(ended.err.contains("Another program took the clipboard")) << ended.err.toStdString();
     EXPECT_EQ(Probe(), "Image");
 }
 
@@ -199,7 +214,8 @@ struct Offer
     std::function<QByteArray(const TestFolder&, const QImage&)> data;
     QByteArray probe;
     int pasteCode;
-    bool pastesPicture; // else the bytes xclip serves, or nothing on NoData
+    bool pastesPicture;         // else the bytes xclip serves, or nothing on NoData
+    QByteArray pasteError = {}; // the error line of a failed paste
 };
 
 class PasteFromXclip : public ToolOnX11, public ::testing::WithParamInterface<Offer>
@@ -213,16 +229,18 @@ TEST_P(PasteFromXclip, GivesWhatXclipOffers)
     auto xclip = StartXclip(offer.target, data);
 
     EXPECT_EQ(Probe(), offer.probe);
-    const QString out = m_folder.Path("pasted.out");
+    // A picture is written in the format its name asks for; bytes whatever the name.
+    const QString out = m_folder.Path(offer.pastesPicture ? "pasted.png" : "pasted.out");
     const auto paste = Tool({"paste", out});
     EXPECT_EQ(paste.code, offer.pasteCode) << paste.err.toStdString();
     if (offer.pasteCode != 0) {
-        EXPECT_EQ(paste.out, "NoData\n");
+        EXPECT_TRUE(paste.out.isEmpty());
+        EXPECT_EQ(paste.err, offer.pasteError);
         EXPECT_FALSE(QFileInfo::exists(out));
         return;
     }
     if (offer.pastesPicture) {
-        EXPECT_EQ(paste.out, "Image 12x9\n");
+        EXPECT_EQ(paste.err, "Image 12x9\n");
         EXPECT_EQ(ReadPicture(out), Comparable(m_main));
     } else {
         QFile file(out);
@@ -244,18 +262,24 @@ INSTANTIATE_TEST_SUITE_P(
         Offer{"SceneItems", "application/x-vexaro-pe-scene-items",
               [](const TestFolder&, const QImage&) { return QByteArray("x\0y\0", 4); }, "SceneItems", 0, false},
         Offer{"PlainTextOnly", "text/plain", [](const TestFolder&, const QImage&) { return QByteArray("words"); },
-              "NoData", 1, false}),
+              "NoData", 1, false,
+              "photoutil: paste: NoData: the clipboard offers no picture and no scene items (it offers text/plain)\n"},
+        // The owner says PNG but the bytes are none: the paste names the type.
+        Offer{"DamagedPng", "image/png",
+              [](const TestFolder&, const QImage& picture) { return Encode(picture, "PNG").left(30); }, "Image", 1,
+              false, "photoutil: paste: the clipboard's image/png would not decode as a picture\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ToolOnX11, CopyServesForTheSecondsGivenAndTheContentLeavesWithIt)
 {
-    Child copy(ToolPath(), {"copy", m_mainPath, "--serve", "0.5"}, Environment());
-    ASSERT_TRUE(copy.WaitForOutput("Copied Image 12x9"));
+    Child copy(ToolPath(), {"copy", m_mainPath, "--serve", "0.5", "--foreground"}, Environment());
+    ASSERT_TRUE(copy.WaitForError("Copied Image 12x9"));
     EXPECT_EQ(Probe(), "Image");
     const auto ended = copy.Finish(10000);
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.code, 0);
-    EXPECT_EQ(ended.out, "Copied Image 12x9\nServed for 0.5 seconds; stopped serving\n");
+    EXPECT_TRUE(ended.out.isEmpty());
+    EXPECT_EQ(ended.err, "Copied Image 12x9\nServed for 0.5 seconds; stopped serving\n");
     EXPECT_EQ(Probe(), "NoData");
 }
 
@@ -287,6 +311,309 @@ TEST_F(ToolOnX11, VerbosityWritesTheProbesRecordsToStandardError)
 
     const auto quiet = Tool({"probe"});
     EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+}
+
+// The copy returns once the clipboard is its own, so a paste right after it
+// always finds the picture (a copy that returned early lost this race).
+TEST_F(ToolOnX11, PasteRightAfterTheCopyReturnsNeverMisses)
+{
+    for (int round = 0; round < 20; ++round) {
+        const auto copy = Copy({"copy", m_mainPath, "--private", m_privatePath, "--serve", "30"});
+        EXPECT_TRUE(copy.out.isEmpty()) << copy.out.toStdString();
+        const QString out = m_folder.Path(QStringLiteral("other-%1.png").arg(round));
+        const auto paste = Tool({"--app-number", "2", "paste", out});
+        ASSERT_EQ(paste.code, 0) << "round " << round << ": " << paste.err.toStdString();
+        EXPECT_EQ(ReadPicture(out), Comparable(m_main)) << "round " << round;
+        EXPECT_EQ(Probe(), "Image") << "round " << round;
+    }
+}
+
+struct StreamCase
+{
+    const char* label;
+    QStringList copy;  // the copy's arguments; its standard input is the data
+    bool picture;      // the data is m_main's PNG, else the scene items
+    QStringList paste; // the paste's arguments; it writes to standard output
+};
+
+class CopyFromStandardInput : public ToolOnX11, public ::testing::WithParamInterface<StreamCase>
+{
+};
+
+TEST_P(CopyFromStandardInput, PastesToStandardOutput)
+{
+    const StreamCase& c = GetParam();
+    const QByteArray items("it\0ems", 6);
+    const QByteArray data = c.picture ? Encode(m_main, "PNG") : items;
+    const auto copy = Copy(c.copy + QStringList{"--serve", "30"}, data);
+    EXPECT_TRUE(copy.out.isEmpty());
+
+    const auto paste = Tool(c.paste);
+    ASSERT_EQ(paste.code, 0) << paste.err.toStdString();
+    if (c.picture) {
+        EXPECT_EQ(DecodePng(paste.out.toStdString()), Comparable(m_main));
+        EXPECT_EQ(paste.err, "Image 12x9\n");
+    } else {
+        EXPECT_EQ(paste.out, items);
+        EXPECT_EQ(paste.err, "SceneItems 6 bytes\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, CopyFromStandardInput,
+                         ::testing::Values(StreamCase{"CopyWithoutFile", {"copy"}, true, {"paste"}},
+                                           StreamCase{"CopyDash", {"copy", "-"}, true, {"paste", "-"}},
+                                           StreamCase{"ItemsWithoutFile", {"copy-items"}, false, {"paste"}},
+                                           StreamCase{"QuietCopy", {"--quiet", "copy"}, true, {"paste"}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct CopyFailure
+{
+    const char* label;
+    // Prepares the folder; returns the copy's arguments.
+    std::function<QStringList(const TestFolder&, const QString& picture)> prepare;
+    const char* message; // what the one error line holds after "photoutil: COMMAND: "
+    QByteArray input = {};
+};
+
+class CopyFailsBeforeReturning : public ToolOnX11, public ::testing::WithParamInterface<CopyFailure>
+{
+};
+
+// The error reaches the caller as the copy's own exit code and line, and the
+// clipboard keeps what another program serves.
+TEST_P(CopyFailsBeforeReturning, WithOneLineAndTheClipboardAlone)
+{
+    const CopyFailure& c = GetParam();
+    auto xclip = StartXclip("text/plain", "kept");
+    const QStringList arguments = c.prepare(m_folder, m_mainPath);
+    const auto copy = Tool(arguments + QStringList{"--serve", "30"}, c.input);
+    ASSERT_TRUE(copy.ended);
+    EXPECT_EQ(copy.code, 1);
+    EXPECT_TRUE(copy.out.isEmpty());
+    const QStringList lines = QString::fromUtf8(copy.err).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << copy.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith("photoutil: " + arguments.first() + ": ")) << copy.err.toStdString();
+    EXPECT_TRUE(lines.first().contains(c.message)) << copy.err.toStdString();
+    EXPECT_TRUE(xclip->Running());
+    EXPECT_EQ(Xclip({"-o", "-t", "text/plain"}).out, "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CopyFailsBeforeReturning,
+    ::testing::Values(CopyFailure{"MissingFile",
+                                  [](const TestFolder& f, const QString&) {
+                                      return QStringList{"copy", f.Path("gone.png")};
+                                  },
+                                  "gone.png' does not exist"},
+                      CopyFailure{"MissingPrivateFile",
+                                  [](const TestFolder& f, const QString& picture) {
+                                      return QStringList{"copy", picture, "--private", f.Path("gone.png")};
+                                  },
+                                  "gone.png' does not exist"},
+                      CopyFailure{"Directory",
+                                  [](const TestFolder& f, const QString&) {
+                                      return QStringList{"copy", f.Path("")};
+                                  },
+                                  "is a directory"},
+                      CopyFailure{"NotARegularFile",
+                                  [](const TestFolder&, const QString&) {
+                                      return QStringList{"copy", "/dev/null"};
+                                  },
+                                  "'/dev/null' is not a regular file"},
+                      CopyFailure{"DamagedFile",
+                                  [](const TestFolder& f, const QString&) {
+                                      return QStringList{"copy", f.Write("bad.png", "no picture")};
+                                  },
+                                  "cannot read an image from '"},
+                      CopyFailure{"NoPictureOnStandardInput",
+                                  [](const TestFolder&, const QString&) { return QStringList{"copy"}; },
+                                  "cannot read an image from standard input", "no picture"},
+                      CopyFailure{"MissingItemsFile",
+                                  [](const TestFolder& f, const QString&) {
+                                      return QStringList{"copy-items", f.Path("gone.bin")};
+                                  },
+                                  "gone.bin' does not exist"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Root reads every file, so the denial is made for another user when the
+// tests run as root.
+TEST_F(ToolOnX11, CopyOfAFileItMayNotReadSaysPermissionDenied)
+{
+    const QString path = m_folder.Save("locked.png", m_main, "PNG");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(m_folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                             QFileDevice::ExeOther));
+    QString program = ToolPath();
+    QStringList arguments{"copy", path, "--serve", "30"};
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
+            GTEST_SKIP() << "running as root, and setpriv is missing to run the tool as another user";
+        }
+        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    const auto copy = RunChild(program, arguments, Environment());
+    ASSERT_TRUE(copy.ended);
+    EXPECT_EQ(copy.code, 1);
+    EXPECT_EQ(copy.err, "photoutil: copy: cannot read '" + path.toUtf8() + "': permission denied\n");
+}
+
+struct EndCase
+{
+    const char* label;
+    QString program; // run while the copy serves
+    QStringList arguments;
+    QByteArray message;
+};
+
+class ServingEnds : public ToolOnX11, public ::testing::WithParamInterface<EndCase>
+{
+};
+
+TEST_P(ServingEnds, WhenAnotherProgramTakesOrClearsTheClipboard)
+{
+    const EndCase& c = GetParam();
+    auto copy = StartTool({"copy", m_mainPath, "--serve", "60"});
+    const QString program = c.program == "photoutil" ? ToolPath() : c.program;
+    std::unique_ptr<Child> other = std::make_unique<Child>(program, c.arguments, Environment(), "other words");
+    const auto ended = copy->Finish(20000);
+    EXPECT_TRUE(ended.ended) << "the copy kept serving";
+    EXPECT_EQ(ended.code, 0) << ended.err.toStdString();
+    EXPECT_EQ(ended.err, "Copied Image 12x9\n" + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Others, ServingEnds,
+    ::testing::Values(
+        EndCase{
+            "XselClears", "xsel", {"--clipboard", "--clear"}, "Another program cleared the clipboard; stopped serving"},
+        EndCase{"PhotoutilClears", "photoutil", {"clear"}, "Another program cleared the clipboard; stopped serving"},
+        EndCase{"XselTakes",
+                "xsel",
+                {"--clipboard", "--input", "--nodetach"},
+                "Another program took the clipboard; stopped serving"},
+        EndCase{"PhotoutilCopyTakes",
+                "photoutil",
+                {"copy-items", "--serve", "30"},
+                "Another program took the clipboard; stopped serving"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ToolOnX11, ClearEmptiesTheClipboardOfAnotherProgram)
+{
+    auto xclip = StartXclip("text/plain", "words");
+    const auto clear = Tool({"clear"});
+    EXPECT_EQ(clear.code, 0) << clear.err.toStdString();
+    EXPECT_TRUE(clear.out.isEmpty());
+    const auto xclipEnd = xclip->Finish(10000);
+    EXPECT_TRUE(xclipEnd.ended) << "xclip kept the clipboard";
+    EXPECT_EQ(Probe(), "NoData");
+    EXPECT_EQ(Tool({"types"}).out, "");
+}
+
+struct TypeCase
+{
+    const char* label;
+    QString target; // what xclip serves, under this type
+    QByteArray data;
+    QStringList paste; // the paste's arguments
+    int code;
+    QByteArray out; // the paste's standard output
+    QByteArray err;
+};
+
+class PasteOfAType : public ToolOnX11, public ::testing::WithParamInterface<TypeCase>
+{
+};
+
+TEST_P(PasteOfAType, GivesTheOwnersBytesUnchanged)
+{
+    const TypeCase& c = GetParam();
+    auto xclip = StartXclip(c.target, c.data);
+    EXPECT_EQ(Tool({"types"}).out, c.target.toUtf8() + "\n");
+    const auto paste = Tool(c.paste);
+    EXPECT_EQ(paste.code, c.code) << paste.err.toStdString();
+    EXPECT_EQ(paste.out, c.out);
+    EXPECT_EQ(paste.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, PasteOfAType,
+    ::testing::Values(TypeCase{"Text",
+                               "text/plain",
+                               "some words",
+                               {"paste", "-t", "text/plain"},
+                               0,
+                               "some words",
+                               "text/plain 10 bytes\n"},
+                      // Bytes no decoder would accept still come through as they are.
+                      TypeCase{"DamagedPngRaw",
+                               "image/png",
+                               "not a png",
+                               {"paste", "--type", "image/png"},
+                               0,
+                               "not a png",
+                               "image/png 9 bytes\n"},
+                      TypeCase{"OwnType",
+                               "application/x-editor-layers",
+                               QByteArray("\0\1\2", 3),
+                               {"paste", "-t", "application/x-editor-layers", "-"},
+                               0,
+                               QByteArray("\0\1\2", 3),
+                               "application/x-editor-layers 3 bytes\n"},
+                      TypeCase{"TypeNotOffered",
+                               "text/plain",
+                               "words",
+                               {"paste", "-t", "image/png"},
+                               1,
+                               "",
+                               "photoutil: paste: the clipboard offers no 'image/png' (it offers text/plain)\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// What photoutil serves, other programs read by type; what it pastes, it
+// writes in the format the output's name asks for.
+TEST_F(ToolOnX11, OtherTypesBothWays)
+{
+    const auto copy = Copy({"copy", m_mainPath, "--serve", "30"});
+    const QStringList types = QString::fromUtf8(Tool({"types"}).out).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(types.contains("image/png")) << types.join(' ').toStdString();
+    EXPECT_TRUE(types.contains("image/bmp")) << types.join(' ').toStdString();
+    EXPECT_FALSE(types.contains("TARGETS")) << types.join(' ').toStdString();
+
+    const auto bmp = Xclip({"-o", "-t", "image/bmp"});
+    EXPECT_EQ(Comparable(QImage::fromData(bmp.out, "BMP")), Comparable(m_main));
+    const auto rawBmp = Tool({"paste", "-t", "image/bmp"});
+    ASSERT_EQ(rawBmp.code, 0) << rawBmp.err.toStdString();
+    EXPECT_TRUE(rawBmp.out.startsWith("BM"));
+    EXPECT_EQ(Comparable(QImage::fromData(rawBmp.out, "BMP")), Comparable(m_main));
+
+    for (const auto& [name, format] :
+         {std::pair<const char*, const char*>{"out.bmp", "BMP"}, {"out.ppm", "PPM"}, {"out.tiff", "TIFF"}}) {
+        const QString out = m_folder.Path(name);
+        const auto paste = Tool({"paste", out});
+        ASSERT_EQ(paste.code, 0) << paste.err.toStdString();
+        QImageReader reader(out);
+        EXPECT_EQ(reader.format().toUpper(), QByteArray(format)) << name;
+        EXPECT_EQ(Comparable(reader.read()), Comparable(m_main)) << name;
+    }
+    const auto unknown = Tool({"paste", m_folder.Path("out.unknown")});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.startsWith("photoutil: paste: Qt has no writer for the extension '.unknown'"))
+        << unknown.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_folder.Path("out.unknown")));
+}
+
+TEST_F(ToolOnX11, XselServesTextThatPhotoutilReadsByType)
+{
+    Child xsel(QStringLiteral("xsel"), {"--clipboard", "--input", "--nodetach"}, Environment(), "from xsel");
+    const QDeadlineTimer deadline(10000);
+    while (!Targets().contains("UTF8_STRING") && !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    const auto paste = Tool({"paste", "-t", "text/plain"});
+    EXPECT_EQ(paste.code, 0) << paste.err.toStdString();
+    EXPECT_EQ(paste.out, "from xsel");
+    EXPECT_EQ(Probe(), "NoData");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The clipboard from the shell: copy, probe, paste and watch.
+#include "Background.h"
 #include "Commands.h"
 #include "Pictures.h"
+#include "Platform.h"
 #include "Serving.h"
 #include "ToolClient.h"
 
@@ -10,6 +12,7 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTimer>
 #include <optional>
 
@@ -26,26 +29,27 @@ std::optional<double> OptionalSeconds(const Invocation& invocation, const QStrin
     return invocation.Number(option);
 }
 
-// On X11 Qt knows whether this process owns the clipboard; right after a copy
-// it must, or nobody will be served.
-bool CopyTookClipboard()
+int ServeAndReport(const Invocation& invocation, const Console& console, Serving& serving)
 {
-    return QGuiApplication::platformName() != QLatin1String("xcb") || QGuiApplication::clipboard()->ownsClipboard();
-}
-
-int ServeAndReport(const Invocation& invocation, const Console& console)
-{
+    ServingInBackground();
     const std::optional<double> seconds = OptionalSeconds(invocation, QStringLiteral("serve"));
     if (seconds && *seconds <= 0) {
         return ExitSuccess;
     }
-    if (ServeClipboard(seconds) == ServeEnd::Taken) {
-        Say(console.out, QStringLiteral("Another program took the clipboard; stopped serving"));
-    } else if (seconds) {
-        Say(console.out, QStringLiteral("Served for %1 seconds; stopped serving").arg(*seconds));
-    } else {
+    switch (serving.Serve(seconds)) {
+    case ServeEnd::Taken:
+        Report(invocation, console, QStringLiteral("Another program took the clipboard; stopped serving"));
+        break;
+    case ServeEnd::Cleared:
+        Report(invocation, console, QStringLiteral("Another program cleared the clipboard; stopped serving"));
+        break;
+    case ServeEnd::TimeUp:
+        Report(invocation, console, QStringLiteral("Served for %1 seconds; stopped serving").arg(*seconds));
+        break;
+    case ServeEnd::Stopped:
         // The event loop was ended from outside (the application is quitting).
-        Say(console.out, QStringLiteral("Stopped serving"));
+        Report(invocation, console, QStringLiteral("Stopped serving"));
+        break;
     }
     return ExitSuccess;
 }
@@ -55,27 +59,109 @@ QString ReportCountProblem(int reports)
     return QStringLiteral("the library gave %1 answers instead of one").arg(reports);
 }
 
+// The types the clipboard's owner offers. Left out: the X11 selection
+// protocol's own targets and Qt's name for its decoded picture, which no
+// program offers as data.
+QStringList OfferedTypes()
+{
+    static const QStringList notData{QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"),
+                                     QStringLiteral("TIMESTAMP"),       QStringLiteral("SAVE_TARGETS"),
+                                     QStringLiteral("DELETE"),          QStringLiteral("INSERT_SELECTION"),
+                                     QStringLiteral("INSERT_PROPERTY"), QStringLiteral("application/x-qt-image")};
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QStringList types;
+    for (const QString& type : data != nullptr ? data->formats() : QStringList()) {
+        if (!notData.contains(type)) {
+            types << type;
+        }
+    }
+    return types;
+}
+
+// Why a paste gave nothing, from what the clipboard offers: nothing at all,
+// nothing the library pastes, or types that should have given a picture.
+QString NothingPastedReason(const QString& loaderProblem)
+{
+    const QStringList offered = OfferedTypes();
+    if (offered.isEmpty()) {
+        return QStringLiteral("NoData: the clipboard is empty");
+    }
+    QStringList pictures;
+    for (const QString& type : offered) {
+        // Qt's own name for its decoded picture is no type an owner offers.
+        if (type.startsWith(QLatin1String("image/")) ||
+            (type.startsWith(QLatin1String("application/x-vexaro-")) && type.endsWith(QLatin1String("-pixmap")))) {
+            pictures << type;
+        }
+    }
+    QString reason;
+    if (!pictures.isEmpty()) {
+        reason =
+            QStringLiteral("the clipboard's %1 would not decode as a picture").arg(pictures.join(QStringLiteral(", ")));
+    } else if (offered.contains(QStringLiteral("text/uri-list"))) {
+        reason = QStringLiteral("the clipboard's text/uri-list names no image file that loads");
+    } else {
+        return QStringLiteral("NoData: the clipboard offers no picture and no scene items (it offers %1)")
+            .arg(offered.join(QStringLiteral(", ")));
+    }
+    if (!loaderProblem.isEmpty()) {
+        reason += QStringLiteral(": ") + loaderProblem;
+    }
+    return reason;
+}
+
+int PasteType(const Invocation& invocation, const Console& console, const QString& out)
+{
+    const QString& name = invocation.command->name;
+    const QString type = invocation.Value(QStringLiteral("type"));
+    const QStringList offered = OfferedTypes();
+    if (!offered.contains(type)) {
+        return Fail(console, name,
+                    offered.isEmpty() ? QStringLiteral("the clipboard is empty, so it has no %1").arg(Quoted(type))
+                                      : QStringLiteral("the clipboard offers no %1 (it offers %2)")
+                                            .arg(Quoted(type), offered.join(QStringLiteral(", "))));
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QByteArray bytes = data != nullptr ? data->data(type) : QByteArray();
+    if (const QString problem = WriteOutput(console, out, bytes); !problem.isEmpty()) {
+        return Fail(console, name, problem);
+    }
+    Report(invocation, console, QStringLiteral("%1 %2 bytes").arg(type).arg(bytes.size()));
+    return ExitSuccess;
+}
+
 } // namespace
 
 int RunCopy(const Invocation& invocation, const Console& console)
 {
     const QString& name = invocation.command->name;
-    QString reason;
-    const QPixmap pixmap = LoadPicture(invocation.arguments.first(), reason);
-    if (pixmap.isNull()) {
-        return Fail(console, name, reason);
+    const QString path = invocation.arguments.value(0, QStringLiteral("-"));
+    const bool hasPrivate = invocation.Has(QStringLiteral("private"));
+    const QString privatePath = invocation.Value(QStringLiteral("private"));
+    if (hasPrivate && IsStandardStream(path) && IsStandardStream(privatePath)) {
+        Say(console.err, QStringLiteral("photoutil: %1: IMAGE and --private IMAGE2 cannot both be standard input "
+                                        "(see photoutil --help)")
+                             .arg(name));
+        return ExitUsage;
     }
+    QString reason;
+    QPixmap pixmap;
     QPixmap privatePixmap;
-    if (invocation.Has(QStringLiteral("private"))) {
-        privatePixmap = LoadPicture(invocation.Value(QStringLiteral("private")), reason);
-        if (privatePixmap.isNull()) {
-            return Fail(console, name, reason);
+    {
+        const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
+        pixmap = LoadPicture(console, path, reason);
+        if (!pixmap.isNull() && hasPrivate) {
+            privatePixmap = LoadPicture(console, privatePath, reason);
         }
+    }
+    if (pixmap.isNull() || (hasPrivate && privatePixmap.isNull())) {
+        return Fail(console, name, reason);
     }
 
     ToolClient client(invocation.globals);
+    Serving serving;
     Lib::CopyToClipboard(client, pixmap, privatePixmap);
-    if (!CopyTookClipboard()) {
+    if (!serving.TookClipboard()) {
         return Fail(console, name, QStringLiteral("could not take the clipboard"));
     }
     QString line = QStringLiteral("Copied Image ") + SizeText(pixmap);
@@ -83,8 +169,8 @@ int RunCopy(const Invocation& invocation, const Console& console)
         line += QStringLiteral(" and a private pixmap %1 as %2")
                     .arg(SizeText(privatePixmap), Lib::PrivatePixmapMimeType(client));
     }
-    Say(console.out, line);
-    return ServeAndReport(invocation, console);
+    Report(invocation, console, line);
+    return ServeAndReport(invocation, console, serving);
 }
 
 int RunCopyItems(const Invocation& invocation, const Console& console)
@@ -97,12 +183,13 @@ int RunCopyItems(const Invocation& invocation, const Console& console)
     }
 
     ToolClient client(invocation.globals);
+    Serving serving;
     Lib::CopyToClipboard(client, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!CopyTookClipboard()) {
+    if (!serving.TookClipboard()) {
         return Fail(console, name, QStringLiteral("could not take the clipboard"));
     }
-    Say(console.out, QStringLiteral("Copied SceneItems %1 bytes").arg(bytes.size()));
-    return ServeAndReport(invocation, console);
+    Report(invocation, console, QStringLiteral("Copied SceneItems %1 bytes").arg(bytes.size()));
+    return ServeAndReport(invocation, console, serving);
 }
 
 int RunProbe(const Invocation& invocation, const Console& console)
@@ -119,39 +206,50 @@ int RunProbe(const Invocation& invocation, const Console& console)
 int RunPaste(const Invocation& invocation, const Console& console)
 {
     const QString& name = invocation.command->name;
-    const QString& out = invocation.arguments.first();
-    // With the data on standard output, the result line must not mix into it.
-    std::ostream& info = IsStandardStream(out) ? console.err : console.out;
+    const QString out = invocation.arguments.value(0, QStringLiteral("-"));
+    if (invocation.Has(QStringLiteral("type"))) {
+        return PasteType(invocation, console, out);
+    }
 
     ToolClient client(invocation.globals);
     const Vexaro::Util::ImageUtils converter;
-    Lib::GetClipboardData(client, converter);
+    const LastProblem problem;
+    {
+        const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
+        Lib::GetClipboardData(client, converter);
+    }
     if (client.Reports() != 1) {
         return Fail(console, name, ReportCountProblem(client.Reports()));
     }
 
     if (const auto& items = client.SceneItems()) {
         const QByteArray bytes(items->data(), static_cast<int>(items->size()));
-        if (const QString problem = WriteOutput(console, out, bytes); !problem.isEmpty()) {
-            return Fail(console, name, problem);
+        if (const QString writeProblem = WriteOutput(console, out, bytes); !writeProblem.isEmpty()) {
+            return Fail(console, name, writeProblem);
         }
-        Say(info, QStringLiteral("SceneItems %1 bytes").arg(bytes.size()));
+        Report(invocation, console, QStringLiteral("SceneItems %1 bytes").arg(bytes.size()));
         return ExitSuccess;
     }
 
     const QPixmap pixmap = client.Pixmap().value_or(QPixmap());
     if (pixmap.isNull()) {
-        Say(info, QStringLiteral("NoData"));
-        return ExitFailure;
+        return Fail(console, name, NothingPastedReason(problem.Text()));
     }
-    const QByteArray png = EncodePng(pixmap);
-    if (png.isEmpty()) {
-        return Fail(console, name, QStringLiteral("cannot encode the pasted picture as PNG"));
+    QString reason;
+    const QByteArray format = OutputFormat(out, {}, reason);
+    if (format.isEmpty()) {
+        return Fail(console, name, reason);
     }
-    if (const QString problem = WriteOutput(console, out, png); !problem.isEmpty()) {
-        return Fail(console, name, problem);
+    const QByteArray bytes = EncodePicture(pixmap, format);
+    if (bytes.isEmpty()) {
+        return Fail(
+            console, name,
+            QStringLiteral("cannot encode the pasted picture as %1").arg(QString::fromLatin1(format.toUpper())));
     }
-    Say(info, QStringLiteral("Image ") + SizeText(pixmap));
+    if (const QString writeProblem = WriteOutput(console, out, bytes); !writeProblem.isEmpty()) {
+        return Fail(console, name, writeProblem);
+    }
+    Report(invocation, console, QStringLiteral("Image ") + SizeText(pixmap));
     return ExitSuccess;
 }
 
@@ -174,7 +272,7 @@ int RunWatch(const Invocation& invocation, const Console& console)
         return Fail(console, invocation.command->name, QStringLiteral("cannot subscribe to clipboard changes"));
     }
     // A parent process waits for this line before it changes the clipboard.
-    Say(console.err, QStringLiteral("Watching the clipboard for changes"));
+    Report(invocation, console, QStringLiteral("Watching the clipboard for changes"));
 
     QTimer timer;
     timer.setSingleShot(true);
@@ -191,6 +289,39 @@ int RunWatch(const Invocation& invocation, const Console& console)
         return Fail(console, invocation.command->name,
                     QStringLiteral("the time ran out after %1 of %2 changes").arg(seen).arg(count));
     }
+    return ExitSuccess;
+}
+
+int RunTypes(const Invocation&, const Console& console)
+{
+    for (const QString& type : OfferedTypes()) {
+        Say(console.out, type);
+    }
+    return ExitSuccess;
+}
+
+int RunClear(const Invocation& invocation, const Console& console)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Straight to the server: through Qt the tool would take the
+        // clipboard first, and a program serving it would see it taken.
+        SelectionOwner selection;
+        if (selection.Clear()) {
+            const std::optional<uint32_t> owner = selection.Owner();
+            if (owner && *owner != 0) {
+                return Fail(console, invocation.command->name,
+                            QStringLiteral("the clipboard is still owned by another program"));
+            }
+            Report(invocation, console, QStringLiteral("Cleared the clipboard"));
+            return ExitSuccess;
+        }
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Qt gives the clipboard up only when it holds content of its own: take
+    // it with nothing in it first, then give it up.
+    clipboard->setMimeData(new QMimeData);
+    clipboard->clear();
+    Report(invocation, console, QStringLiteral("Cleared the clipboard"));
     return ExitSuccess;
 }
 

@@ -15,6 +15,7 @@ namespace PhotoUtilTool {
 namespace {
 
 const QString HelpOption = QStringLiteral("help");
+const QString VersionOption = QStringLiteral("version");
 
 struct GlobalOptionDefinition
 {
@@ -37,6 +38,8 @@ const std::vector<GlobalOptionDefinition>& GlobalOptionDefinitions()
         {{},
          {QStringLiteral("decode-budget"), QStringLiteral("PIXELS"),
           QStringLiteral("the largest clipboard picture decoded, in pixels, or 'unlimited' (default: 268435456)")}},
+        {QStringLiteral("q"),
+         {QStringLiteral("quiet"), {}, QStringLiteral("leave out the reports of what was done (errors still show)")}},
     };
     return definitions;
 }
@@ -58,13 +61,21 @@ void AddGlobalOptions(QCommandLineParser& parser)
     }
     parser.addOption(
         QCommandLineOption(QStringList{QStringLiteral("h"), HelpOption}, QStringLiteral("show this help")));
+    parser.addOption(QCommandLineOption(QStringList{VersionOption}, QStringLiteral("show the version")));
 }
 
 // Reads the global options the parser saw into globals; an empty text or the error.
 QString ReadGlobals(const QCommandLineParser& parser, GlobalOptions& globals)
 {
     if (parser.isSet(QStringLiteral("app-name"))) {
-        globals.appName = parser.value(QStringLiteral("app-name"));
+        const QString name = parser.value(QStringLiteral("app-name"));
+        if (const QString problem = ApplicationNameProblem(name); !problem.isEmpty()) {
+            return QStringLiteral("invalid value for --app-name: %1").arg(problem);
+        }
+        globals.appName = name;
+    }
+    if (parser.isSet(QStringLiteral("quiet"))) {
+        globals.quiet = true;
     }
     if (parser.isSet(QStringLiteral("app-number"))) {
         const QString text = parser.value(QStringLiteral("app-number"));
@@ -197,6 +208,7 @@ QString GlobalOptionRows()
         rows.emplace_back(OptionLabel(global.shortName, global.option), global.option.description);
     }
     rows.emplace_back(QStringLiteral("-h, --help"), QStringLiteral("show this help"));
+    rows.emplace_back(QStringLiteral("--version"), QStringLiteral("show the version"));
     return Rows(rows);
 }
 
@@ -253,6 +265,9 @@ ParseResult ParseCommandLine(const QStringList& arguments)
     if (!global.parse(QStringList{program} + arguments)) {
         return Error(global.errorText());
     }
+    if (global.isSet(VersionOption)) {
+        return Help(VersionText());
+    }
     GlobalOptions globals;
     if (const QString problem = ReadGlobals(global, globals); !problem.isEmpty()) {
         return Error(problem);
@@ -272,13 +287,20 @@ ParseResult ParseCommandLine(const QStringList& arguments)
     QCommandLineParser local;
     AddGlobalOptions(local);
     for (const auto& option : command->options) {
-        local.addOption(MakeOption({}, option));
+        local.addOption(MakeOption(option.shortName, option));
     }
     if (!local.parse(QStringList{program} + rest.mid(1))) {
-        return Error(QStringLiteral("%1: %2").arg(command->name, local.errorText()));
+        QString text = QStringLiteral("%1: %2").arg(command->name, local.errorText());
+        if (local.errorText().startsWith(QLatin1String("Unknown option")) && !rest.contains(QStringLiteral("--"))) {
+            text += QStringLiteral(" (an argument beginning with - goes after --)");
+        }
+        return Error(text);
     }
     if (local.isSet(HelpOption)) {
         return Help(CommandHelp(*command));
+    }
+    if (local.isSet(VersionOption)) {
+        return Help(VersionText());
     }
     if (const QString problem = ReadGlobals(local, globals); !problem.isEmpty()) {
         return Error(QStringLiteral("%1: %2").arg(command->name, problem));
@@ -322,6 +344,50 @@ QString GlobalHelp()
     return text;
 }
 
+QString VersionText()
+{
+    return QStringLiteral("photoutil %1\n").arg(QStringLiteral(PHOTOUTIL_VERSION));
+}
+
+QString ApplicationNameProblem(const QString& name)
+{
+    if (name.isEmpty()) {
+        return QStringLiteral("the name is empty");
+    }
+    // RFC 2045: a token is printable US-ASCII without space and tspecials.
+    static const QString special = QStringLiteral("()<>@,;:\\\"/[]?=");
+    for (const QChar c : name) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f || special.contains(c)) {
+            const QString shown = c.unicode() == 0x20                         ? QStringLiteral("a space")
+                                  : c.unicode() < 0x20 || c.unicode() == 0x7f ? QStringLiteral("a control character")
+                                                                              : QStringLiteral("'%1'").arg(c);
+            return QStringLiteral("'%1' holds %2; the name goes into a MIME type, so use only ASCII letters, "
+                                  "digits and !#$%&'*+-.^_`{|}~")
+                .arg(name, shown);
+        }
+    }
+    return {};
+}
+
+void Report(const Invocation& invocation, const Console& console, const QString& line)
+{
+    if (!invocation.globals.quiet) {
+        Say(console.err, line);
+    }
+}
+
+bool ServesInBackground(const Invocation& invocation)
+{
+    const auto& options = invocation.command->options;
+    const bool serves = std::any_of(options.begin(), options.end(), [](const OptionDefinition& option) {
+        return option.name == QLatin1String("foreground");
+    });
+    if (!serves || invocation.Has(QStringLiteral("foreground"))) {
+        return false;
+    }
+    return !invocation.Has(QStringLiteral("serve")) || invocation.Number(QStringLiteral("serve")) > 0;
+}
+
 QString CommandHelp(const CommandDefinition& command)
 {
     QString text = QStringLiteral("Usage: photoutil [global options] %1").arg(command.name);
@@ -339,7 +405,7 @@ QString CommandHelp(const CommandDefinition& command)
     if (!command.options.empty()) {
         std::vector<std::pair<QString, QString>> rows;
         for (const auto& option : command.options) {
-            rows.emplace_back(OptionLabel({}, option), option.description);
+            rows.emplace_back(OptionLabel(option.shortName, option), option.description);
         }
         text += QStringLiteral("\nOptions:\n") + Rows(rows);
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace PhotoUtilTool {
@@ -19,6 +20,8 @@ struct GlobalOptions
     int verbosity = 0;
     // The clipboard's decode budget in pixels, when given.
     std::optional<uint64_t> decodeBudget;
+    // Reports of what was done are left out; errors and data never are.
+    bool quiet = false;
 };
 
 // How an option's value is checked while parsing.
@@ -31,10 +34,18 @@ enum class ValueKind
 
 struct OptionDefinition
 {
-    QString name; // the long name, without dashes
-    QString valueName;
+    OptionDefinition(QString longName, QString value, QString text, ValueKind valueKind = ValueKind::Text,
+                     QString letter = {})
+        : name(std::move(longName)), valueName(std::move(value)), description(std::move(text)), kind(valueKind),
+          shortName(std::move(letter))
+    {
+    }
+
+    QString name;      // the long name, without dashes
+    QString valueName; // empty for a switch
     QString description;
     ValueKind kind = ValueKind::Text;
+    QString shortName; // one letter, or empty
 };
 
 struct ArgumentDefinition
@@ -78,7 +89,7 @@ struct ParseResult
     enum class Kind
     {
         Run,
-        Help,
+        Help, // the help or the version, for standard output
         Error,
     };
     Kind kind = Kind::Error;
@@ -95,7 +106,20 @@ const CommandDefinition* FindCommand(const QString& name);
 ParseResult ParseCommandLine(const QStringList& arguments);
 
 QString GlobalHelp();
+QString VersionText();
 QString CommandHelp(const CommandDefinition& command);
+
+// Why NAME cannot name an application: its private clipboard type must be a
+// MIME type, so only RFC 2045 token characters are allowed. Empty when fine.
+QString ApplicationNameProblem(const QString& name);
+
+// A report of what the command did ("Copied Image 12x9"): on standard error,
+// so that standard output holds only data and answers; nothing with --quiet.
+void Report(const Invocation& invocation, const Console& console, const QString& line);
+
+// Whether the command serves the clipboard from a background process: the
+// commands that take --foreground do, unless it is given or --serve is 0.
+bool ServesInBackground(const Invocation& invocation);
 
 // Runs the parsed command with glog's verbosity set for its duration. A Qt GUI
 // application object must exist.

@@ -7,8 +7,20 @@ OptionDefinition ServeOption()
 {
     return {QStringLiteral("serve"), QStringLiteral("SECONDS"),
             QStringLiteral("stop serving after SECONDS (0: copy and exit at once; default: until another program "
-                           "takes the clipboard)"),
+                           "takes or clears the clipboard)"),
             ValueKind::Seconds};
+}
+
+OptionDefinition ForegroundOption()
+{
+    return {QStringLiteral("foreground"),
+            {},
+            QStringLiteral("serve in this process and return only when serving ends, saying how it ended")};
+}
+
+OptionDefinition TypeOption(const QString& description)
+{
+    return {QStringLiteral("type"), QStringLiteral("TYPE"), description, ValueKind::Text, QStringLiteral("t")};
 }
 
 std::vector<CommandDefinition> MakeCommands()
@@ -66,47 +78,52 @@ std::vector<CommandDefinition> MakeCommands()
                         false,
                         &RunSaveSettings});
 
-    commands.push_back({QStringLiteral("load"),
-                        QStringLiteral("PATH OUT"),
-                        QStringLiteral("the picture of PATH as a PNG in OUT, and its size"),
-                        QStringLiteral("Loads the image file through the media framework, writes it as a PNG and "
-                                       "prints \"Image WxH\"\n(on standard error when OUT is -). Exits with 1 and the "
-                                       "reason when nothing loads."),
-                        {},
-                        {{QStringLiteral("PATH"), QStringLiteral("an image file")},
-                         {QStringLiteral("OUT"), QStringLiteral("the PNG file to write, or - for standard output")}},
-                        2,
-                        2,
-                        false,
-                        &RunLoad});
+    commands.push_back(
+        {QStringLiteral("load"),
+         QStringLiteral("[PATH|-] [OUT|-] [-t TYPE]"),
+         QStringLiteral("the picture of PATH written to OUT, and its size"),
+         QStringLiteral("Loads the image file (or standard input) through the library, writes it to OUT in the format "
+                        "its\nextension names (PNG without one, and on standard output) and reports \"Image WxH\" on "
+                        "standard\nerror. Exits with 1 and the reason when nothing loads."),
+         {TypeOption(QStringLiteral("the format to write: a MIME type (image/jpeg) or a Qt format name (jpg)"))},
+         {{QStringLiteral("PATH"), QStringLiteral("an image file; - or nothing: standard input")},
+          {QStringLiteral("OUT"), QStringLiteral("the file to write; - or nothing: standard output")}},
+         0,
+         2,
+         false,
+         &RunLoad});
 
-    commands.push_back({QStringLiteral("copy"),
-                        QStringLiteral("IMAGE [--private IMAGE2] [--serve SECONDS]"),
-                        QStringLiteral("put IMAGE on the clipboard and serve it"),
-                        QStringLiteral("Puts IMAGE on the clipboard (and IMAGE2 as this application's private pixmap) "
-                                       "and keeps serving\nit until another program takes the clipboard or SECONDS "
-                                       "pass."),
-                        {{QStringLiteral("private"), QStringLiteral("IMAGE2"),
-                          QStringLiteral("an image offered to applications of the same name and number only")},
-                         ServeOption()},
-                        {{QStringLiteral("IMAGE"), QStringLiteral("the image file every application can paste")}},
-                        1,
-                        1,
-                        true,
-                        &RunCopy});
+    commands.push_back(
+        {QStringLiteral("copy"),
+         QStringLiteral("[IMAGE|-] [--private IMAGE2] [--serve SECONDS] [--foreground]"),
+         QStringLiteral("put IMAGE on the clipboard and serve it"),
+         QStringLiteral("Puts IMAGE (or the image on standard input) on the clipboard, and IMAGE2 as this "
+                        "application's\nprivate pixmap. Returns once the clipboard is taken while a background "
+                        "process serves it until\nanother program takes or clears the clipboard, or SECONDS pass."),
+         {{QStringLiteral("private"), QStringLiteral("IMAGE2"),
+           QStringLiteral("an image offered to applications of the same name and number only")},
+          ServeOption(),
+          ForegroundOption()},
+         {{QStringLiteral("IMAGE"),
+           QStringLiteral("the image file every application can paste; - or nothing: standard input")}},
+         0,
+         1,
+         true,
+         &RunCopy});
 
-    commands.push_back({QStringLiteral("copy-items"),
-                        QStringLiteral("[FILE|-] [--serve SECONDS]"),
-                        QStringLiteral("put bytes on the clipboard as scene items and serve them"),
-                        QStringLiteral("Puts every byte of FILE, or of standard input, on the clipboard as scene items "
-                                       "and keeps serving\nthem until another program takes the clipboard or SECONDS "
-                                       "pass."),
-                        {ServeOption()},
-                        {{QStringLiteral("FILE"), QStringLiteral("the bytes to copy; - or nothing: standard input")}},
-                        0,
-                        1,
-                        true,
-                        &RunCopyItems});
+    commands.push_back(
+        {QStringLiteral("copy-items"),
+         QStringLiteral("[FILE|-] [--serve SECONDS] [--foreground]"),
+         QStringLiteral("put bytes on the clipboard as scene items and serve them"),
+         QStringLiteral("Puts every byte of FILE, or of standard input, on the clipboard as scene items. Returns once "
+                        "the\nclipboard is taken while a background process serves them until another program takes "
+                        "or\nclears the clipboard, or SECONDS pass."),
+         {ServeOption(), ForegroundOption()},
+         {{QStringLiteral("FILE"), QStringLiteral("the bytes to copy; - or nothing: standard input")}},
+         0,
+         1,
+         true,
+         &RunCopyItems});
 
     commands.push_back({QStringLiteral("probe"),
                         {},
@@ -119,18 +136,45 @@ std::vector<CommandDefinition> MakeCommands()
                         true,
                         &RunProbe});
 
-    commands.push_back({QStringLiteral("paste"),
-                        QStringLiteral("OUT"),
-                        QStringLiteral("write the pasted picture (PNG) or scene items to OUT"),
-                        QStringLiteral("Pastes: writes the picture as a PNG, or the scene items' bytes, to OUT and "
-                                       "prints \"Image WxH\",\n\"SceneItems N bytes\" or \"NoData\" (on standard error "
-                                       "when OUT is -). Exits with 1 when nothing\ncould be pasted."),
+    commands.push_back(
+        {QStringLiteral("paste"),
+         QStringLiteral("[OUT|-] [-t TYPE]"),
+         QStringLiteral("write the pasted picture or scene items to OUT"),
+         QStringLiteral(
+             "Pastes: writes the picture in the format OUT's extension names (PNG without one, and on "
+             "standard\noutput), or the scene items' bytes, and reports \"Image WxH\" or \"SceneItems N "
+             "bytes\" on standard\nerror. With -t, writes the clipboard's data of that type unchanged. Exits "
+             "with 1 when nothing\ncould be pasted."),
+         {TypeOption(QStringLiteral("write the clipboard's data of this MIME type, byte for byte"))},
+         {{QStringLiteral("OUT"), QStringLiteral("the file to write; - or nothing: standard output")}},
+         0,
+         1,
+         true,
+         &RunPaste});
+
+    commands.push_back({QStringLiteral("types"),
                         {},
-                        {{QStringLiteral("OUT"), QStringLiteral("the file to write, or - for standard output")}},
-                        1,
-                        1,
+                        QStringLiteral("list the types the clipboard offers, one a line"),
+                        QStringLiteral("Prints every type (MIME type) the clipboard's content is offered in, one a "
+                                       "line, in the owner's order."),
+                        {},
+                        {},
+                        0,
+                        0,
                         true,
-                        &RunPaste});
+                        &RunTypes});
+
+    commands.push_back({QStringLiteral("clear"),
+                        {},
+                        QStringLiteral("empty the clipboard"),
+                        QStringLiteral("Empties the clipboard: afterwards no program owns it, and a program serving it "
+                                       "stops."),
+                        {},
+                        {},
+                        0,
+                        0,
+                        true,
+                        &RunClear});
 
     commands.push_back(
         {QStringLiteral("watch"),

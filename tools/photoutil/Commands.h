@@ -20,5 +20,7 @@ int RunCopyItems(const Invocation& invocation, const Console& console);
 int RunProbe(const Invocation& invocation, const Console& console);
 int RunPaste(const Invocation& invocation, const Console& console);
 int RunWatch(const Invocation& invocation, const Console& console);
+int RunTypes(const Invocation& invocation, const Console& console);
+int RunClear(const Invocation& invocation, const Console& console);
 
 } // namespace PhotoUtilTool

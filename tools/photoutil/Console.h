@@ -42,6 +42,13 @@ QString WriteOutput(const Console& console, const QString& path, const QByteArra
 // text, or why it failed.
 QString ReadInput(const Console& console, const QString& path, QByteArray& bytes);
 
+// Why the file cannot be read, or an empty text when it is a regular file this
+// process may open. Opens and closes it (never reads).
+QString ReadableFileProblem(const QString& path);
+
+// Why a file cannot be read, for the errno value an attempt set.
+QString DescribeReadError(const QString& path, int error);
+
 // A path quoted for messages.
 QString Quoted(const QString& path);
 

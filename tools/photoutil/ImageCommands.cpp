@@ -1,29 +1,39 @@
 // Image loading from the shell.
 #include "Commands.h"
 #include "Pictures.h"
+#include "Platform.h"
 
 namespace PhotoUtilTool {
 
 int RunLoad(const Invocation& invocation, const Console& console)
 {
-    const QString& path = invocation.arguments.at(0);
-    const QString& out = invocation.arguments.at(1);
+    const QString path = invocation.arguments.value(0, QStringLiteral("-"));
+    const QString out = invocation.arguments.value(1, QStringLiteral("-"));
     const QString& name = invocation.command->name;
 
+    // A wrong OUT or TYPE is told before anything is read.
     QString reason;
-    const QPixmap pixmap = LoadPicture(path, reason);
+    const QByteArray format = OutputFormat(out, invocation.Value(QStringLiteral("type")), reason);
+    if (format.isEmpty()) {
+        return Fail(console, name, reason);
+    }
+    QPixmap pixmap;
+    {
+        const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
+        pixmap = LoadPicture(console, path, reason);
+    }
     if (pixmap.isNull()) {
         return Fail(console, name, reason);
     }
-    const QByteArray png = EncodePng(pixmap);
-    if (png.isEmpty()) {
-        return Fail(console, name, QStringLiteral("cannot encode the picture of %1 as PNG").arg(Quoted(path)));
+    const QByteArray bytes = EncodePicture(pixmap, format);
+    if (bytes.isEmpty()) {
+        return Fail(console, name,
+                    QStringLiteral("cannot encode the picture as %1").arg(QString::fromLatin1(format.toUpper())));
     }
-    if (const QString problem = WriteOutput(console, out, png); !problem.isEmpty()) {
+    if (const QString problem = WriteOutput(console, out, bytes); !problem.isEmpty()) {
         return Fail(console, name, problem);
     }
-    // The size goes beside the data, never into it.
-    Say(IsStandardStream(out) ? console.err : console.out, QStringLiteral("Image ") + SizeText(pixmap));
+    Report(invocation, console, QStringLiteral("Image ") + SizeText(pixmap));
     return ExitSuccess;
 }
 

@@ -3,9 +3,11 @@
 #include "Console.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace PhotoUtilTool {
@@ -13,6 +15,8 @@ namespace {
 
 std::atomic<bool> g_showWarnings{false};
 std::atomic<bool> g_applicationCreated{false};
+// Set once, before the handler is installed.
+bool g_wayland = false;
 
 void WriteLine(const QByteArray& line)
 {
@@ -24,9 +28,16 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& m
 {
     if (type == QtFatalMsg) {
         QByteArray line;
-        if (!g_applicationCreated) {
+        if (!g_applicationCreated && g_wayland) {
+            QByteArray display = qgetenv("WAYLAND_DISPLAY");
+            if (display.isEmpty()) {
+                display = "wayland-0";
+            }
+            line = "photoutil: cannot connect to the Wayland compositor '" + display +
+                   "' (is a compositor running there?)\n";
+        } else if (!g_applicationCreated) {
             const QByteArray display = qgetenv("DISPLAY");
-            line = "photoutil: cannot open the display '" + display + "' (is an X server running there?)\n";
+            line = "photoutil: cannot open the X display '" + display + "' (is an X server running there?)\n";
         } else {
             line = "photoutil: Qt stopped: " + message.section(QLatin1Char('\n'), 0, 0).toUtf8() + '\n';
         }
@@ -48,23 +59,51 @@ PlatformChoice ChoosePlatform(bool usesClipboard, const std::function<QString(co
     if (!usesClipboard) {
         return {QStringLiteral("offscreen"), {}};
     }
-    if (variable("DISPLAY").isEmpty()) {
-        return {{},
-                QStringLiteral("no display: the clipboard commands need an X server; set DISPLAY "
-                               "(for example to one started with Xvfb)")};
+    if (!variable("DISPLAY").isEmpty()) {
+        return {QStringLiteral("xcb"), {}};
     }
-    return {};
+    if (!variable("WAYLAND_DISPLAY").isEmpty()) {
+        return {QStringLiteral("wayland"), {}};
+    }
+    return {{},
+            QStringLiteral("no display: the clipboard commands need an X server (DISPLAY) or a Wayland compositor "
+                           "(WAYLAND_DISPLAY), and neither is set")};
 }
 
-void InstallQtMessageHandler(bool showWarnings)
+void InstallQtMessageHandler(bool showWarnings, const QString& platform)
 {
     g_showWarnings = showWarnings;
+    g_wayland = platform.startsWith(QLatin1String("wayland"));
     qInstallMessageHandler(&HandleQtMessage);
 }
 
 void MarkApplicationCreated()
 {
     g_applicationCreated = true;
+}
+
+DecoderChatterHidden::DecoderChatterHidden(bool verbose)
+{
+    if (verbose) {
+        return;
+    }
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing < 0) {
+        return;
+    }
+    m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (m_saved >= 0) {
+        ::dup2(nothing, STDERR_FILENO);
+    }
+    ::close(nothing);
+}
+
+DecoderChatterHidden::~DecoderChatterHidden()
+{
+    if (m_saved >= 0) {
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
 }
 
 } // namespace PhotoUtilTool

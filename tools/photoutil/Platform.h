@@ -14,14 +14,32 @@ struct PlatformChoice
 // Which Qt platform a command gets, from the environment (read through
 // variable). A platform the user set is kept. Commands that do not touch the
 // clipboard run offscreen, so they work without any display; the clipboard
-// commands need a display.
+// commands need a display: X11 whenever DISPLAY is set (on a Wayland desktop
+// that is Xwayland, whose clipboard the compositor shares), else Wayland when
+// WAYLAND_DISPLAY is set.
 PlatformChoice ChoosePlatform(bool usesClipboard, const std::function<QString(const char*)>& variable);
 
 // Routes Qt's messages: warnings are shown only when verbose (a tool must not
 // dump Qt's diagnostics on its users); a fatal message becomes one line and
 // the exit code of a failure. Before the application object exists a fatal
-// message means the display could not be opened.
-void InstallQtMessageHandler(bool showWarnings);
+// message means the display could not be opened; platform (Qt's name, or
+// empty for Qt's own choice) tells which kind of display it was.
+void InstallQtMessageHandler(bool showWarnings, const QString& platform);
 void MarkApplicationCreated();
+
+// While it exists (and when not verbose), what decoders write straight to the
+// process's standard error is dropped: libpng, for one, prints "libpng error"
+// lines of its own beside the tool's one line about the same failure.
+class DecoderChatterHidden
+{
+public:
+    explicit DecoderChatterHidden(bool verbose);
+    ~DecoderChatterHidden();
+    DecoderChatterHidden(const DecoderChatterHidden&) = delete;
+    DecoderChatterHidden& operator=(const DecoderChatterHidden&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 } // namespace PhotoUtilTool

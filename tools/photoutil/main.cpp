@@ -1,11 +1,50 @@
 // photoutil: the PhotoUtil library's host on the command line.
+#include "Background.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "Platform.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QTranslator>
 #include <glog/logging.h>
 #include <iostream>
+
+namespace {
+
+// The library's texts in the user's language: from the installed package's
+// translations beside the program, else from the build tree's.
+void InstallTranslation(QTranslator& translator)
+{
+    const QStringList folders{
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(PHOTOUTIL_TOOL_INSTALLED_QM_DIR)),
+        QStringLiteral(PHOTOUTIL_TOOL_BUILD_QM_DIR)};
+    for (const QString& folder : folders) {
+        if (translator.load(QLocale::system(), QStringLiteral("photoutil"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(&translator);
+            return;
+        }
+    }
+}
+
+// glog's records show on standard error only when verbose: the tool tells a
+// failure in one line of its own, with the record's words in it.
+void InitLogging(const char* program, bool verbose)
+{
+    FLAGS_logtostderr = verbose;
+    if (!verbose) {
+        FLAGS_stderrthreshold = google::NUM_SEVERITIES;
+        // An empty name writes no log files either; the sinks still get every record.
+        for (int severity = 0; severity < google::NUM_SEVERITIES; ++severity) {
+            google::SetLogDestination(severity, "");
+        }
+    }
+    google::InitGoogleLogging(program);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,13 +72,20 @@ int main(int argc, char** argv)
     if (!platform.error.isEmpty()) {
         return Fail(console, invocation.command->name, platform.error);
     }
+    // Split before Qt starts any thread; the parent returns once the child
+    // has taken the clipboard, or with the child's error.
+    if (ServesInBackground(invocation)) {
+        if (const std::optional<int> code = SplitForBackground()) {
+            return *code;
+        }
+    }
     if (!platform.platform.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", platform.platform.toUtf8());
     }
 
-    InstallQtMessageHandler(invocation.globals.verbosity > 0);
-    FLAGS_logtostderr = true;
-    google::InitGoogleLogging(argv[0]);
+    const bool verbose = invocation.globals.verbosity > 0;
+    InstallQtMessageHandler(verbose, qEnvironmentVariable("QT_QPA_PLATFORM"));
+    InitLogging(argv[0], verbose);
 
     // Qt reads its own options (-display, -name ...) from the arguments it is
     // given; it gets only the program name so that none of ours is taken.
@@ -47,6 +93,8 @@ int main(int argc, char** argv)
     static char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication application(qtArgc, qtArgv);
     MarkApplicationCreated();
+    QTranslator translator;
+    InstallTranslation(translator);
 
     return Run(invocation, console);
 }
