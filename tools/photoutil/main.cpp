@@ -4,6 +4,7 @@
 #include "Platform.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <glog/logging.h>
 #include <iostream>
 
@@ -47,6 +48,11 @@ int main(int argc, char** argv)
     static char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication application(qtArgc, qtArgv);
     MarkApplicationCreated();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 refuses pictures over 128 MiB by default; this tool is for big
+    // pictures, and the clipboard's own bound is the decode budget.
+    QImageReader::setAllocationLimit(0);
+#endif
 
     return Run(invocation, console);
 }
