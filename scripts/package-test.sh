@@ -35,7 +35,7 @@ done
 
 remove_packages() {
   if [ "${KEEP_PACKAGES:-0}" != 1 ]; then
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y "${names[@]}" > /dev/null
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get purge -y "${names[@]}" > /dev/null
   fi
 }
 trap remove_packages EXIT
