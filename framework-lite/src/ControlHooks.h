@@ -24,9 +24,7 @@ EffectMode CurrentEffectMode();
 
 #else
 
-inline void RaiseIfArmed(ThrowSite)
-{
-}
+inline void RaiseIfArmed(ThrowSite) {}
 
 inline const std::vector<PixFmt>* PixFmtRestriction()
 {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <framework/FrameworkExport.h>
+
 // UINT64_C and friends before FFmpeg's headers, which insist on them in C++.
 #include <cstdint>
-#include <framework/FrameworkExport.h>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
