@@ -3,13 +3,24 @@
 #   make test   installs what is missing, builds, and runs every test
 #   make bench  installs what is missing, builds the benchmarks in release mode, runs them, prints the tables
 #   make fuzz-long MINUTES=30 [TARGETS="..."]   a longer fuzzing campaign, shared out among the fuzz targets
+#   make package       Debian packages of the library, its development files and the tool (CPack)
+#   make package-test  the packages installed with apt-get, and a host project built against /usr
+# Every target takes QT_MAJOR_VERSION=5 (the default) or 6, e.g. `make test QT_MAJOR_VERSION=6`;
+# each major builds in a folder of its own unless BUILD names one.
+QT_MAJOR_VERSION ?= 5
+ifeq ($(QT_MAJOR_VERSION),5)
 BUILD ?= build
+PACKAGE_BUILD ?= build-package
+else
+BUILD ?= build-qt$(QT_MAJOR_VERSION)
+PACKAGE_BUILD ?= build-package-qt$(QT_MAJOR_VERSION)
+endif
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MINUTES ?= 30
 TARGETS ?=
 
-.PHONY: deps configure build demo test bench fuzz-long clean
+.PHONY: deps configure build demo test bench fuzz-long package package-test clean
 
 # The tests and the campaign need the sanitizer tree (clang, ASan, UBSan, libFuzzer);
 # the demo does not, also in a build folder that the tests configured before.
@@ -17,10 +28,11 @@ SANITIZE_FLAGS = -DPHOTOUTIL_SANITIZE=OFF
 test fuzz-long: SANITIZE_FLAGS = -DPHOTOUTIL_SANITIZE=ON
 
 deps:
-	bash scripts/install-deps.sh
+	QT_MAJOR_VERSION=$(QT_MAJOR_VERSION) bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZE_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_MAJOR_VERSION=$(QT_MAJOR_VERSION) \
+	  $(SANITIZE_FLAGS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -32,12 +44,25 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPHOTOUTIL_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQT_MAJOR_VERSION=$(QT_MAJOR_VERSION) \
+	  -DPHOTOUTIL_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS) --target photoutil_bench photoutil_peak_memory
 	bash scripts/bench.sh build-bench
 
 fuzz-long: build
 	bash fuzz/campaign.sh $(BUILD) $(MINUTES) $(JOBS) $(TARGETS)
+
+# Packages install into /usr; the tests and their sub-builds are left out.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_MAJOR_VERSION=$(QT_MAJOR_VERSION) \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DPHOTOUTIL_BUILD_TESTS=OFF -DPHOTOUTIL_SANITIZE=OFF $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -rf $(PACKAGE_BUILD)/packages
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	ls -1 $(PACKAGE_BUILD)/packages/*.deb
+
+package-test: package
+	bash scripts/package-test.sh $(PACKAGE_BUILD) $(QT_MAJOR_VERSION)
 
 clean:
 	rm -rf $(BUILD)

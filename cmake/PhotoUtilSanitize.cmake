@@ -88,6 +88,7 @@ function(photoutil_add_sanitize_tree out_binary_dir)
       -DPHOTOUTIL_BUILD_TESTS:BOOL=ON
       -DPHOTOUTIL_BUILD_BENCHMARKS:BOOL=OFF
       -DPHOTOUTIL_FRAMEWORK:STRING=lite
+      -DQT_MAJOR_VERSION:STRING=${QT_MAJOR_VERSION}
       -DPHOTOUTIL_SANITIZE:BOOL=OFF
       -DPHOTOUTIL_FUZZ_TARGETS:BOOL=ON
       # The Windows build under Wine is no unit suite, and has its own compiler.

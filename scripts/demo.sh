@@ -13,6 +13,8 @@ set -euo pipefail
 
 build="${1:-build}"
 tool="$build/tools/photoutil/photoutil"
+# The Qt 6 build names its tool photoutil6.
+[ -x "$tool" ] || tool="$build/tools/photoutil/photoutil6"
 
 step() { printf '\n== %s\n' "$*"; }
 say() { printf '   %s\n' "$*"; }

@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need.
 # Only missing packages are installed; the package index is refreshed once first.
+# QT_MAJOR_VERSION (5 by default, or 6) chooses the Qt packages.
 set -euo pipefail
 
+case "${QT_MAJOR_VERSION:-5}" in
+  5)
+    qt_packages=(qtbase5-dev qttools5-dev qttools5-dev-tools qt5-image-formats-plugins libqt5svg5)
+    ;;
+  6)
+    # lrelease and lupdate come in qt6-l10n-tools; the offscreen and xcb
+    # platform plugins in libqt6gui6 (with qt6-base-dev), the others in qt6-qpa-plugins.
+    qt_packages=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+                 qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins)
+    ;;
+  *)
+    echo "install-deps.sh: QT_MAJOR_VERSION is '${QT_MAJOR_VERSION}'; allowed are 5 and 6" >&2
+    exit 2
+    ;;
+esac
+
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qtbase5-dev qttools5-dev qttools5-dev-tools
-  qt5-image-formats-plugins libqt5svg5
+  build-essential cmake ninja-build pkg-config dpkg-dev
+  "${qt_packages[@]}"
   libboost-dev libgoogle-glog-dev libavcodec-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev time
   xvfb xclip xsel xauth libxcb1-dev python3-xlib

@@ -58,7 +58,7 @@ ByteWriter& ByteWriter::U32(uint32_t value)
 
 ByteWriter& ByteWriter::Bytes(const QByteArray& bytes)
 {
-    U16(static_cast<uint16_t>(std::min(bytes.size(), 0xFFFF)));
+    U16(static_cast<uint16_t>(std::min<qsizetype>(bytes.size(), 0xFFFF)));
     m_data.append(bytes.left(0xFFFF));
     return *this;
 }

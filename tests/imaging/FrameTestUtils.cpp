@@ -248,7 +248,7 @@ QByteArray Gzip(const QByteArray& bytes)
     // Deflate's stored blocks, at most 65535 bytes each, the last one flagged.
     int offset = 0;
     do {
-        const int length = std::min(65535, bytes.size() - offset);
+        const int length = static_cast<int>(std::min<qsizetype>(65535, bytes.size() - offset));
         gzip.append(char(offset + length == bytes.size() ? 1 : 0));
         AppendLe16(gzip, length);
         AppendLe16(gzip, ~length & 0xFFFF);

@@ -192,7 +192,7 @@ QString Rows(const std::vector<std::pair<QString, QString>>& rows)
 {
     int width = 0;
     for (const auto& row : rows) {
-        width = std::max(width, row.first.size());
+        width = std::max(width, static_cast<int>(row.first.size()));
     }
     QString text;
     for (const auto& row : rows) {

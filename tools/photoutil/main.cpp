@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLocale>
 #include <QTranslator>
 #include <glog/logging.h>
@@ -95,6 +96,11 @@ int main(int argc, char** argv)
     MarkApplicationCreated();
     QTranslator translator;
     InstallTranslation(translator);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 refuses pictures over 128 MiB by default; this tool is for big
+    // pictures, and the clipboard's own bound is the decode budget.
+    QImageReader::setAllocationLimit(0);
+#endif
 
     return Run(invocation, console);
 }

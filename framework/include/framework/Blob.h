@@ -1,5 +1,6 @@
 #pragma once
 
+#include <framework/FrameworkExport.h>
 #include <framework/RefCountable.h>
 
 #include <boost/intrusive_ptr.hpp>
@@ -8,14 +9,14 @@
 namespace Vexaro::Proc {
 
 // A run of encoded bytes handed to an effect.
-class IBlob : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IBlob : public virtual IRefCountable
 {
 public:
     virtual const uint8_t* GetData() const = 0;
     virtual int64_t GetSize() const = 0;
 };
 
-class BlobFF
+class VEXARO_FRAMEWORK_EXPORT BlobFF
 {
 public:
     // A blob over the given bytes. The bytes must outlive the blob.

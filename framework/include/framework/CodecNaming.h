@@ -1,5 +1,7 @@
 #pragma once
 
+#include <framework/FrameworkExport.h>
+
 // UINT64_C and friends before FFmpeg's headers, which insist on them in C++.
 #include <cstdint>
 
@@ -12,10 +14,10 @@ extern "C" {
 namespace Vexaro {
 
 // The codec of a text id (FFmpeg's codec name); AV_CODEC_ID_NONE when unknown.
-AVCodecID CodecIDFromTextID(const std::string& textId);
+VEXARO_FRAMEWORK_EXPORT AVCodecID CodecIDFromTextID(const std::string& textId);
 
 // Readable decoder and encoder names; empty when there is none.
-std::string DecoderLongNameFromCodec(AVCodecID id);
-std::string EncoderLongNameFromCodec(AVCodecID id);
+VEXARO_FRAMEWORK_EXPORT std::string DecoderLongNameFromCodec(AVCodecID id);
+VEXARO_FRAMEWORK_EXPORT std::string EncoderLongNameFromCodec(AVCodecID id);
 
 } // namespace Vexaro

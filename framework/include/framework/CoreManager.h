@@ -2,6 +2,7 @@
 
 #include <framework/DataVideo.h>
 #include <framework/Effects.h>
+#include <framework/FrameworkExport.h>
 
 #include <boost/intrusive_ptr.hpp>
 #include <chrono>
@@ -9,7 +10,7 @@
 namespace Vexaro::Core {
 
 // The framework's entry point.
-class CoreManager
+class VEXARO_FRAMEWORK_EXPORT CoreManager
 {
 public:
     static CoreManager& Instance();
@@ -22,7 +23,7 @@ private:
 };
 
 // Measures how long framework work takes; a loader reports into it.
-class PerformanceTimer
+class VEXARO_FRAMEWORK_EXPORT PerformanceTimer
 {
 public:
     PerformanceTimer();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <framework/FrameInfo.h>
+#include <framework/FrameworkExport.h>
 #include <framework/PixFmt.h>
 #include <framework/Plane.h>
 #include <framework/RefCountable.h>
@@ -13,7 +14,7 @@ namespace Vexaro::Proc {
 
 // A video frame: plane 0 holds the pixels, plane 1 the palette of a PAL8 frame
 // (256 entries of 4 bytes, a little-endian 0xAARRGGBB word each).
-class IDataVideo : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IDataVideo : public virtual IRefCountable
 {
 public:
     virtual PixFmt GetPixFmt() const = 0;
@@ -24,7 +25,7 @@ public:
 };
 
 // Creates frames with allocated planes.
-class IFactoryDataVideo : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IFactoryDataVideo : public virtual IRefCountable
 {
 public:
     virtual std::vector<PixFmt> GetSupportedPixFmts() const = 0;
@@ -32,7 +33,7 @@ public:
 };
 
 // The framework's own frame type.
-class DataVideoFF
+class VEXARO_FRAMEWORK_EXPORT DataVideoFF
 {
 public:
     static boost::intrusive_ptr<IDataVideo> Create(PixFmt format, const Conf::FrameInfo& info);

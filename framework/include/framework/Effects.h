@@ -2,6 +2,7 @@
 
 #include <framework/Blob.h>
 #include <framework/DataVideo.h>
+#include <framework/FrameworkExport.h>
 #include <framework/RefCountable.h>
 
 #include <boost/intrusive_ptr.hpp>
@@ -10,7 +11,7 @@
 namespace Vexaro::Proc {
 
 // Settings handed to an effect; each kind names the effect class it configures.
-class IEffectSettings
+class VEXARO_FRAMEWORK_EXPORT IEffectSettings
 {
 public:
     virtual ~IEffectSettings() = default;
@@ -18,7 +19,7 @@ public:
 };
 
 // Settings of the encoding and decoding effect.
-class SettingsEffectVideoIO : public IEffectSettings
+class VEXARO_FRAMEWORK_EXPORT SettingsEffectVideoIO : public IEffectSettings
 {
 public:
     enum Operation : int32_t
@@ -42,19 +43,19 @@ private:
 };
 
 // Names of effect implementations.
-struct ImplPhotoNames
+struct VEXARO_FRAMEWORK_EXPORT ImplPhotoNames
 {
     static const std::string OPENCV;
 };
 
-class IEffect : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IEffect : public virtual IRefCountable
 {
 public:
     virtual void SetSettings(const IEffectSettings& settings) = 0;
 };
 
 // An effect that turns one input frame into one output frame.
-class IOneInputEffectVideo : public virtual IEffect
+class VEXARO_FRAMEWORK_EXPORT IOneInputEffectVideo : public virtual IEffect
 {
 public:
     virtual void SetInput(const boost::intrusive_ptr<IDataVideo>& frame) = 0;
@@ -62,7 +63,7 @@ public:
 };
 
 // An effect that decodes encoded bytes into a frame (or encodes a frame).
-class IEffectVideoIO : public virtual IEffect
+class VEXARO_FRAMEWORK_EXPORT IEffectVideoIO : public virtual IEffect
 {
 public:
     virtual void SetInput(const boost::intrusive_ptr<IBlob>& blob) = 0;
@@ -70,7 +71,7 @@ public:
     virtual void GetOutput(boost::intrusive_ptr<IDataVideo>& frame) = 0;
 };
 
-class IEffectFactory : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IEffectFactory : public virtual IRefCountable
 {
 public:
     // May return an empty pointer when no such effect exists.

@@ -3,6 +3,7 @@
 #include <boost/exception/error_info.hpp>
 #include <boost/exception/exception.hpp>
 #include <exception>
+#include <framework/FrameworkExport.h>
 #include <string>
 
 namespace Vexaro {
@@ -11,7 +12,7 @@ namespace Vexaro {
 using TagDescription = boost::error_info<struct TagDescriptionTag, std::string>;
 
 // The framework's own exception. The description is optional.
-class Exception : public virtual std::exception, public virtual boost::exception
+class VEXARO_FRAMEWORK_EXPORT Exception : public virtual std::exception, public virtual boost::exception
 {
 public:
     const char* what() const noexcept override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <framework/FrameworkExport.h>
 #include <framework/RefCountable.h>
 
 #include <boost/intrusive_ptr.hpp>
@@ -21,7 +22,7 @@ struct FormatSettingsEntry
 };
 
 // The registry of the image formats the suite opens and saves, ordered by name.
-class FormatHelper
+class VEXARO_FRAMEWORK_EXPORT FormatHelper
 {
 public:
     struct FormatRecord

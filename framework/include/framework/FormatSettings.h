@@ -1,6 +1,7 @@
 #pragma once
 
 #include <framework/FormatRegistry.h>
+#include <framework/FrameworkExport.h>
 #include <framework/RefCountable.h>
 
 #include <boost/intrusive_ptr.hpp>
@@ -11,14 +12,14 @@ namespace Vexaro::PhotoUtil {
 
 // Names the kind of a settings object; two objects are equivalent when their
 // identifiers are equal byte for byte.
-class ISettingsIdentity : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT ISettingsIdentity : public virtual IRefCountable
 {
 public:
     virtual const std::string& GetSettingsId() const = 0;
 };
 
 // One kind of save setting of a format (quality, compression ...).
-class IFormatSettings : public virtual IRefCountable, public virtual ISettingsIdentity
+class VEXARO_FRAMEWORK_EXPORT IFormatSettings : public virtual IRefCountable, public virtual ISettingsIdentity
 {
 public:
     // A readable "id=value" line, for hosts that show settings.

@@ -2,6 +2,7 @@
 
 #include <framework/CoreManager.h>
 #include <framework/DataVideo.h>
+#include <framework/FrameworkExport.h>
 #include <framework/PixFmt.h>
 #include <framework/RefCountable.h>
 
@@ -13,7 +14,7 @@
 namespace Vexaro {
 
 // A file path, held as UTF-8.
-class ioPath
+class VEXARO_FRAMEWORK_EXPORT ioPath
 {
 public:
     ioPath() = default;
@@ -30,7 +31,7 @@ private:
 
 namespace Conf {
 // The codec a file was decoded with.
-class IFormatCodecVideo : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IFormatCodecVideo : public virtual IRefCountable
 {
 public:
     virtual const std::string& GetCodecTextId() const = 0;
@@ -39,12 +40,12 @@ public:
 
 namespace Proc {
 // Metadata read beside a picture.
-class IImageMetadata : public virtual IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IImageMetadata : public virtual IRefCountable
 {
 };
 
 // Which pixel formats a decoded picture is converted to: the first that fits it.
-class SettingsColorspaceConverter
+class VEXARO_FRAMEWORK_EXPORT SettingsColorspaceConverter
 {
 public:
     SettingsColorspaceConverter(std::vector<PixFmt> outputFormats, bool keepAlpha);
@@ -60,7 +61,7 @@ private:
 namespace PhotoUtil {
 
 // Decodes image files into frames. Keeps its own copy of the settings.
-class ImageLoader
+class VEXARO_FRAMEWORK_EXPORT ImageLoader
 {
 public:
     ImageLoader(Core::PerformanceTimer& timer, const Proc::SettingsColorspaceConverter& settings);

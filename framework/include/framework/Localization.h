@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <framework/FrameworkExport.h>
 #include <string>
 
 namespace Vexaro::Core {
 
 // Translates texts of one localisation domain.
-class DomainLocalizationManager
+class VEXARO_FRAMEWORK_EXPORT DomainLocalizationManager
 {
 public:
     explicit DomainLocalizationManager(std::string domain);
@@ -17,6 +18,6 @@ private:
     std::string m_domain;
 };
 
-DomainLocalizationManager GetLocalizationManagerForDomain(const std::string& domain);
+VEXARO_FRAMEWORK_EXPORT DomainLocalizationManager GetLocalizationManagerForDomain(const std::string& domain);
 
 } // namespace Vexaro::Core

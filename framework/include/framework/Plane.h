@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <framework/FrameworkExport.h>
 #include <type_traits>
 
 namespace Vexaro::Proc {
@@ -49,6 +50,7 @@ private:
 
 // Copies every row of source into destination: source.GetRowLength() bytes a row,
 // source.GetRows() rows. Throws std::invalid_argument when the destination is smaller.
-void CopyPlane(const Details::PlaneTemplate<1>& source, const Details::PlaneTemplate<0>& destination);
+VEXARO_FRAMEWORK_EXPORT void CopyPlane(const Details::PlaneTemplate<1>& source,
+                                       const Details::PlaneTemplate<0>& destination);
 
 } // namespace Vexaro::Proc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <framework/DataVideo.h>
+#include <framework/FrameworkExport.h>
 #include <framework/PixFmt.h>
 
 #include <QImage>
@@ -12,7 +13,7 @@
 namespace Vexaro::Util {
 
 // The framework's bridge from frames to Qt.
-class ImageUtils
+class VEXARO_FRAMEWORK_EXPORT ImageUtils
 {
 public:
     ImageUtils();
@@ -23,8 +24,8 @@ public:
 // The PixFmt whose memory layout equals the QImage format's, or PIX_FMT_NONE.
 // Format_Indexed8 is not mapped: a frame's palette lives in a plane of its own,
 // which a copy of the picture's pixels would leave empty.
-PixFmt FindPixelFormat(QImage::Format format);
+VEXARO_FRAMEWORK_EXPORT PixFmt FindPixelFormat(QImage::Format format);
 
-QString Utf8ToQString(const std::string& text);
+VEXARO_FRAMEWORK_EXPORT QString Utf8ToQString(const std::string& text);
 
 } // namespace Vexaro::Util

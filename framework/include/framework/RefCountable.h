@@ -1,12 +1,13 @@
 #pragma once
 
 #include <boost/intrusive_ptr.hpp>
+#include <framework/FrameworkExport.h>
 
 namespace Vexaro {
 
 // Base of every framework object. Objects are always held by boost::intrusive_ptr;
 // the hooks below let the pointer find the count through any derived interface.
-class IRefCountable
+class VEXARO_FRAMEWORK_EXPORT IRefCountable
 {
 public:
     virtual void AddRef() const = 0;
