@@ -42,8 +42,9 @@ TEST(ToolBigPicture, LoadsAPictureOverQtsDefaultAllocationLimit)
     const auto load = RunChild(ToolPath(), {"load", picture, out}, ChildEnvironment({}), {}, 600000);
     ASSERT_TRUE(load.ended);
     EXPECT_EQ(load.code, 0) << load.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(load.out).trimmed(), QStringLiteral("Image %1x%1").arg(Side));
-    EXPECT_TRUE(load.err.isEmpty()) << load.err.toStdString();
+    // Standard output is for data: the report goes to standard error.
+    EXPECT_TRUE(load.out.isEmpty()) << load.out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(load.err).trimmed(), QStringLiteral("Image %1x%1").arg(Side));
 
     // Only the header is read here: the test's own process keeps Qt's limit.
     QImageReader written(out);

@@ -294,6 +294,11 @@ void PrintTo(const StubbornCase& c, std::ostream* out)
 const QStringList ThreePictureTypes{Png, QStringLiteral("image/bmp"), QStringLiteral("image/jpeg"), Targets};
 const QStringList FileListAndPictures{UriList, Png, QStringLiteral("image/bmp"), Targets};
 
+// Qt 5's INCR reader reserves the size an owner claims at once, and throws
+// std::bad_alloc for 2 GB; Qt 6's grows its buffer as data comes, so it throws
+// nothing and the stalled transfer simply ends empty.
+constexpr int IncrClaimThrows = QT_VERSION < QT_VERSION_CHECK(6, 0, 0) ? 1 : 0;
+
 // One owner a row: name, mode, TARGETS answer, hostile targets, offers the
 // picture, claim; then the probe's answer, the most requests of the probe and
 // of the paste, and the read failures logged by each.
@@ -317,13 +322,12 @@ const StubbornCase StubbornCases[] = {
      ClipboardDataKind::Image,      1, 2, 0, 0},
     {"DiesDuringAnIncrTransfer",        "die-incr",       {}, {}, true, 0,
      ClipboardDataKind::Image,      1, 2, 0, 0},
-    // Qt's INCR reader reserves the claimed size at once: std::bad_alloc.
     {"ClaimsTwoGigabytesForAPicture",   "huge-incr",      {Png, Targets}, {}, false, 0,
-     ClipboardDataKind::Image,      1, 2, 0, 1},
+     ClipboardDataKind::Image,      1, 2, 0, IncrClaimThrows},
     {"ClaimsTwoGigabytesForSceneItems", "huge-incr",      {SceneItemsMimeType, Targets}, {}, false, 0,
-     ClipboardDataKind::SceneItems, 1, 2, 0, 1},
+     ClipboardDataKind::SceneItems, 1, 2, 0, IncrClaimThrows},
     {"ClaimsTwoGigabytesForTheTargets", "huge-incr",      {Png, Targets}, {Targets}, false, 0,
-     ClipboardDataKind::NoData,     1, 2, 1, 1},
+     ClipboardDataKind::NoData,     1, 2, IncrClaimThrows, IncrClaimThrows},
     // 2^31 reads as a negative size: nothing is reserved and the transfer stalls.
     {"ClaimsTwoToTheThirtyFirstBytes",  "huge-incr",      {Png, Targets}, {}, false, qint64{1} << 31,
      ClipboardDataKind::Image,      1, 2, 0, 0},
