@@ -1,6 +1,7 @@
 // The clipboard from the shell: copy, probe, paste and watch.
 #include "Background.h"
 #include "Commands.h"
+#include "Focus.h"
 #include "Pictures.h"
 #include "Platform.h"
 #include "Serving.h"
@@ -52,6 +53,36 @@ int ServeAndReport(const Invocation& invocation, const Console& console, Serving
         break;
     }
     return ExitSuccess;
+}
+
+// On Wayland a command that reads the clipboard needs the focus window's
+// focus: without it the compositor tells nothing, and an empty clipboard would
+// be a lie. Empty when the command can go on.
+QString FocusProblem(const ClipboardFocus& focus)
+{
+    if (focus.Focused()) {
+        return {};
+    }
+    return QStringLiteral("the Wayland compositor gave the tool's window no keyboard focus within %1 seconds, and "
+                          "without it tells nothing about the clipboard")
+        .arg(ClipboardFocus::FocusWaitMilliseconds / 1000);
+}
+
+// After the library set the clipboard: whether it is really this process's.
+// Empty when it is, else why not.
+QString CopyProblem(Serving& serving, ClipboardFocus& focus)
+{
+    if (!serving.TookClipboard()) {
+        return QStringLiteral("could not take the clipboard");
+    }
+    if (!focus.CompositorTookCopy()) {
+        return focus.Focused() ? QStringLiteral("the compositor refused the copy")
+                               : QStringLiteral("the compositor refused the copy: the tool's window got no keyboard "
+                                                "focus");
+    }
+    // Serving needs no focus; the window would only keep it from the user.
+    focus.Close();
+    return {};
 }
 
 QString ReportCountProblem(int reports)
@@ -158,11 +189,12 @@ int RunCopy(const Invocation& invocation, const Console& console)
         return Fail(console, name, reason);
     }
 
+    ClipboardFocus focus;
     ToolClient client(invocation.globals);
     Serving serving;
     Lib::CopyToClipboard(client, pixmap, privatePixmap);
-    if (!serving.TookClipboard()) {
-        return Fail(console, name, QStringLiteral("could not take the clipboard"));
+    if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
+        return Fail(console, name, problem);
     }
     QString line = QStringLiteral("Copied Image ") + SizeText(pixmap);
     if (!privatePixmap.isNull()) {
@@ -182,11 +214,12 @@ int RunCopyItems(const Invocation& invocation, const Console& console)
         return Fail(console, name, problem);
     }
 
+    ClipboardFocus focus;
     ToolClient client(invocation.globals);
     Serving serving;
     Lib::CopyToClipboard(client, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!serving.TookClipboard()) {
-        return Fail(console, name, QStringLiteral("could not take the clipboard"));
+    if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
+        return Fail(console, name, problem);
     }
     Report(invocation, console, QStringLiteral("Copied SceneItems %1 bytes").arg(bytes.size()));
     return ServeAndReport(invocation, console, serving);
@@ -194,6 +227,10 @@ int RunCopyItems(const Invocation& invocation, const Console& console)
 
 int RunProbe(const Invocation& invocation, const Console& console)
 {
+    const ClipboardFocus focus;
+    if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
+        return Fail(console, invocation.command->name, problem);
+    }
     ToolClient client(invocation.globals);
     Lib::CheckClipboardHasData(client);
     if (client.Reports() != 1 || !client.Kind()) {
@@ -207,6 +244,10 @@ int RunPaste(const Invocation& invocation, const Console& console)
 {
     const QString& name = invocation.command->name;
     const QString out = invocation.arguments.value(0, QStringLiteral("-"));
+    const ClipboardFocus focus;
+    if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
+        return Fail(console, name, problem);
+    }
     if (invocation.Has(QStringLiteral("type"))) {
         return PasteType(invocation, console, out);
     }
@@ -258,6 +299,12 @@ int RunWatch(const Invocation& invocation, const Console& console)
     const int count =
         invocation.Has(QStringLiteral("count")) ? static_cast<int>(invocation.Number(QStringLiteral("count"))) : 0;
     const std::optional<double> timeout = OptionalSeconds(invocation, QStringLiteral("timeout"));
+    // Kept for the whole watch: the compositor reports changes only to a
+    // focused client.
+    const ClipboardFocus focus;
+    if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
+        return Fail(console, invocation.command->name, problem);
+    }
 
     QEventLoop loop;
     int seen = 0;
@@ -292,8 +339,12 @@ int RunWatch(const Invocation& invocation, const Console& console)
     return ExitSuccess;
 }
 
-int RunTypes(const Invocation&, const Console& console)
+int RunTypes(const Invocation& invocation, const Console& console)
 {
+    const ClipboardFocus focus;
+    if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
+        return Fail(console, invocation.command->name, problem);
+    }
     for (const QString& type : OfferedTypes()) {
         Say(console.out, type);
     }
