@@ -10,9 +10,10 @@ case "${QT_MAJOR_VERSION:-5}" in
     ;;
   6)
     # lrelease and lupdate come in qt6-l10n-tools; the offscreen and xcb
-    # platform plugins in libqt6gui6 (with qt6-base-dev), the others in qt6-qpa-plugins.
+    # platform plugins in libqt6gui6 (with qt6-base-dev), the others in qt6-qpa-plugins,
+    # the wayland one in qt6-wayland.
     qt_packages=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-                 qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins)
+                 qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins qt6-wayland)
     ;;
   *)
     echo "install-deps.sh: QT_MAJOR_VERSION is '${QT_MAJOR_VERSION}'; allowed are 5 and 6" >&2
