@@ -216,9 +216,10 @@ const ScenarioCase Scenarios[] = {
      ClipboardDataKind::Image,
      Picture::ImageData,
      {}},
+    // Only regular files count: a folder is no picture, even by its name.
     {"FolderNamedLikeAnImage",
      [](Scene& s) { s.content.Urls({s.folderUrl}); },
-     ClipboardDataKind::Image,
+     ClipboardDataKind::NoData,
      Picture::Null,
      {}},
     {"NotAnImageThenLoadable",
