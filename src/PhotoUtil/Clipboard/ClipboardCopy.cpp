@@ -1,7 +1,7 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
 #include "PhotoUtil/Clipboard/ClipboardReaders.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
 #include <QMimeData>
@@ -37,18 +37,12 @@ void CopyToClipboard(IClipboardUser& client, const QPixmap& pixmap, const QPixma
     if (clipboard == nullptr) {
         return;
     }
-    auto content = std::make_unique<QMimeData>();
+    // The private pixmap is encoded only if its type is asked for (another
+    // application of the suite pasting it); its type is built now, from this copy's client.
+    std::unique_ptr<QMimeData> content =
+        privatePixmap.isNull() ? std::make_unique<QMimeData>()
+                               : std::make_unique<PrivatePixmapMimeData>(privatePixmap, PrivatePixmapMimeType(client));
     content->setImageData(QVariant(pixmap));
-    if (!privatePixmap.isNull()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        // A failed encoding leaves the type empty; the paste then falls back to
-        // the image data beside it.
-        privatePixmap.save(&buffer, "PNG", -1);
-        buffer.close();
-        content->setData(PrivatePixmapMimeType(client), png);
-    }
     // Qt owns the content from here on.
     clipboard->setMimeData(content.release(), QClipboard::Clipboard);
 }

@@ -1,8 +1,10 @@
 #include "PhotoUtil/Clipboard/ClipWrapper.h"
 #include "PhotoUtil/Clipboard/Clipboard.h"
 #include "PhotoUtil/Clipboard/ClipboardReaders.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
 
 #include <QByteArray>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,6 +30,11 @@ bool PasteOwnFormats(IClipboardUser& client)
     const QString privateType = PrivatePixmapMimeType(client);
     if (!HasClipboardFormat(privateType)) {
         return false;
+    }
+    // This process's own copy: the pixmap itself, without a PNG round trip.
+    if (const std::optional<QPixmap> kept = KeptPrivatePixmap(CurrentClipboardContent(), privateType)) {
+        client.OnClipboardPixmap(*kept);
+        return true;
     }
     const QVariant png = ReadClipboardData(privateType);
     if (!png.isValid()) {
