@@ -14,14 +14,15 @@
 
 int main(int argc, char** argv)
 {
+    FLAGS_logtostderr = true;
+    google::InitGoogleLogging(argv[0]);
+    // Started again by the cross-process case, on its X server.
     if (argc > 1 && std::strcmp(argv[1], PhotoUtilBench::X11PeerArgument) == 0) {
         return PhotoUtilBench::RunX11Peer(argc, argv);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    FLAGS_logtostderr = true;
-    google::InitGoogleLogging(argv[0]);
     QGuiApplication app(argc, argv);
 
     // Ratios are taken between medians of repetitions; the library's case and its

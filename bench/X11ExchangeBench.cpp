@@ -172,7 +172,7 @@ public:
         timer.start();
         while (!peer.canReadLine()) {
             if (peer.state() != QProcess::Running || timer.elapsed() > PeerWaitMs) {
-                m_failure = "no answer to " + command.toStdString() + ": " + peer.readAllStandardError().toStdString();
+                m_failure = "no answer to " + command.toStdString() + " (the peer's messages are above)";
                 return {};
             }
             peer.waitForReadyRead(1000);
@@ -212,7 +212,8 @@ private:
         for (auto [peer, role] : {std::pair{&m_copier, "copy"}, std::pair{&m_paster, "paste"}}) {
             *peer = std::make_unique<QProcess>();
             (*peer)->setProcessEnvironment(environment);
-            (*peer)->setProcessChannelMode(QProcess::SeparateChannels);
+            // The peers' messages go to this program's standard error, as they come.
+            (*peer)->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             (*peer)->start(QCoreApplication::applicationFilePath(),
                            {QString::fromLatin1(X11PeerArgument), QString::fromLatin1(role)});
             if (!(*peer)->waitForStarted(PeerWaitMs)) {
