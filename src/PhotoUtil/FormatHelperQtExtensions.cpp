@@ -13,7 +13,11 @@
 #include <QStringLiteral>
 #include <QStringView>
 #include <QtGlobal>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QTextCodec>
+#endif
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -88,11 +92,46 @@ private:
 // the text after the last dot of the file name; empty without a dot.
 QStringView FileSuffix(const QString& path)
 {
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || path.lastIndexOf(QLatin1Char('/')) > dot) {
-        return {};
+    for (int i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == QLatin1Char('.')) {
+            return QStringView(path).mid(i + 1);
+        }
+        if (c == QLatin1Char('/')) {
+            break;
+        }
     }
-    return QStringView(path).mid(dot + 1);
+    return {};
+}
+
+// Whether the locale's encoding, the one QFile::encodeName uses, is UTF-8.
+bool LocaleIsUtf8()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    const QTextCodec* codec = QTextCodec::codecForLocale();
+    return codec != nullptr && codec->mibEnum() == 106;
+#else
+    return true; // Qt 6 encodes file names as UTF-8 on Unix
+#endif
+}
+
+// Copies an ASCII path without NUL into the buffer as the C string of its
+// bytes, which are its UTF-8; false for any other path or one too long.
+template <size_t Size> bool CopyAsciiName(const QString& path, char (&name)[Size])
+{
+    if (static_cast<size_t>(path.size()) >= Size) {
+        return false;
+    }
+    const QChar* text = path.constData();
+    for (int i = 0; i < path.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0 || c >= 0x80) {
+            return false;
+        }
+        name[i] = static_cast<char>(c);
+    }
+    name[path.size()] = '\0';
+    return true;
 }
 
 // Whether the path names a regular file, after links, with one stat. For a path
@@ -105,13 +144,21 @@ bool IsRegularFile(const QString& path)
     if (path.startsWith(QLatin1Char(':'))) {
         return QFileInfo(path).isFile();
     }
-    const QByteArray name = QFile::encodeName(path);
-    // A NUL would cut the name short; Qt names no file by such a path.
-    if (std::memchr(name.constData(), '\0', static_cast<size_t>(name.size())) != nullptr) {
-        return false;
+    // The name's bytes as QFile::encodeName makes them; the usual ASCII path
+    // under a UTF-8 locale is copied on the stack instead.
+    char ascii[512];
+    QByteArray encoded;
+    const char* name = ascii;
+    if (!LocaleIsUtf8() || !CopyAsciiName(path, ascii)) {
+        encoded = QFile::encodeName(path);
+        // A NUL would cut the name short; Qt names no file by such a path.
+        if (std::memchr(encoded.constData(), '\0', static_cast<size_t>(encoded.size())) != nullptr) {
+            return false;
+        }
+        name = encoded.constData();
     }
     struct stat status;
-    return ::stat(name.constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 #else
 QString FileSuffix(const QString& path)
@@ -150,7 +197,7 @@ bool FormatHelperQt::CanOpenFile(const QString& path)
 {
     const auto suffix = FileSuffix(path);
     // A bar in the suffix would let it span two adjacent extensions of the lookup text.
-    if (suffix.isEmpty() || suffix.contains(QLatin1Char('|'))) {
+    if (suffix.isEmpty() || std::find(suffix.begin(), suffix.end(), QLatin1Char('|')) != suffix.end()) {
         return false;
     }
     // Only a regular file, after links: a FIFO would block the open, a device
