@@ -40,8 +40,8 @@ struct CasePair
 };
 
 // How a case's iterations are timed: by the wall clock around the loop, or by
-// the benchmark itself (State::SetIterationTime) when only part of an iteration
-// is the operation, as when another process does the work.
+// the benchmark itself (State::SetIterationTime) when an iteration does more
+// than the operation measured, as when another process does the work.
 enum class Timing
 {
     WallClock,

@@ -50,9 +50,9 @@ class ExtensionLookup
 public:
     ExtensionLookup()
     {
-        const QStringList parts = BuildLookupText().split(QLatin1Char('|'), Qt::SkipEmptyParts);
-        for (const QString& part : parts) {
-            m_folded.append(part.toCaseFolded());
+        const QStringList extensions = BuildLookupText().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        for (const QString& extension : extensions) {
+            m_folded.append(extension.toCaseFolded());
         }
         // The views point into m_folded, which is not changed after this.
         for (const QString& extension : qAsConst(m_folded)) {
