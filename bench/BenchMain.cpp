@@ -2,21 +2,27 @@
 // environment picks a platform) for pixmaps and the clipboard, Google
 // Benchmark's runner with repetitions, and the ratio table at the end.
 #include "RatioTable.h"
+#include "X11Peer.h"
 
 #include <QGuiApplication>
 #include <QThread>
 #include <glog/logging.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    FLAGS_logtostderr = true;
+    google::InitGoogleLogging(argv[0]);
+    // Started again by the cross-process case, on its X server.
+    if (argc > 1 && std::strcmp(argv[1], PhotoUtilBench::X11PeerArgument) == 0) {
+        return PhotoUtilBench::RunX11Peer(argc, argv);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    FLAGS_logtostderr = true;
-    google::InitGoogleLogging(argv[0]);
     QGuiApplication app(argc, argv);
 
     // Ratios are taken between medians of repetitions; the library's case and its
@@ -45,6 +51,7 @@ int main(int argc, char** argv)
 
     PhotoUtilBench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PhotoUtilBench::StopX11Exchange();
     benchmark::Shutdown();
     return 0;
 }

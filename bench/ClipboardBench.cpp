@@ -1,12 +1,13 @@
 // The clipboard functions through Qt's in-process clipboard (the offscreen
-// platform): the probe over many file URLs, and a copy followed by a paste of a
-// 12-megapixel picture.
+// platform): the probe over many file URLs, and the copy and the paste of a
+// 12-megapixel picture, with and without the private pixmap beside it.
 #include "BenchFiles.h"
 #include "BenchInputs.h"
 #include "RatioTable.h"
 #include "ResourceCounters.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/PrivatePixmapMimeData.h>
 #include <PhotoUtil/FormatHelperQt.h>
 #include <framework/QtImageUtils.h>
 
@@ -170,6 +171,114 @@ void PngRoundTripBaseline(benchmark::State& state)
     }
 }
 
+// The image copy alone, the private pixmap beside the picture: nothing is encoded.
+void CopyPrivateLibrary(benchmark::State& state)
+{
+    const QPixmap& pixmap = MediumPixmap();
+    SimpleClient client;
+    const uint64_t encodes = PU::PrivatePixmapMimeData::EncodeCount();
+    ResourceCounters counters(state);
+    for (auto _ : state) {
+        PU::CopyToClipboard(client, pixmap, pixmap);
+    }
+    const QMimeData* content = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (content == nullptr || !content->hasFormat(PU::PrivatePixmapMimeType(client)) ||
+        PU::PrivatePixmapMimeData::EncodeCount() != encodes) {
+        state.SkipWithError("the copy did not put the private pixmap there unencoded");
+    }
+}
+
+void SetImageBaseline(benchmark::State& state)
+{
+    const QImage& picture = MediumPicture();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ResourceCounters counters(state);
+    for (auto _ : state) {
+        clipboard->setImage(picture, QClipboard::Clipboard);
+    }
+    if (!clipboard->mimeData(QClipboard::Clipboard)->hasImage()) {
+        state.SkipWithError("Qt's clipboard holds no image");
+    }
+}
+
+// The paste of this process's own copy: the kept pixmap, no PNG either way.
+void PasteOwnPrivateLibrary(benchmark::State& state)
+{
+    const QPixmap& pixmap = MediumPixmap();
+    SimpleClient client;
+    const Vexaro::Util::ImageUtils converter;
+    PU::CopyToClipboard(client, pixmap, pixmap);
+    const uint64_t encodes = PU::PrivatePixmapMimeData::EncodeCount();
+    ResourceCounters counters(state);
+    for (auto _ : state) {
+        PU::GetClipboardData(client, converter);
+        benchmark::DoNotOptimize(client.lastPixmap.cacheKey());
+    }
+    if (client.lastPixmap.cacheKey() != pixmap.cacheKey() || PU::PrivatePixmapMimeData::EncodeCount() != encodes) {
+        state.SkipWithError("the paste did not give the kept pixmap back without an encode");
+    }
+}
+
+void ImageAfterSetImageBaseline(benchmark::State& state)
+{
+    const QImage& picture = MediumPicture();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setImage(picture, QClipboard::Clipboard);
+    QImage pasted;
+    ResourceCounters counters(state);
+    for (auto _ : state) {
+        pasted = clipboard->image(QClipboard::Clipboard);
+        benchmark::DoNotOptimize(pasted.constBits());
+    }
+    if (pasted.size() != picture.size()) {
+        state.SkipWithError("Qt's clipboard did not give the picture back");
+    }
+}
+
+QByteArray EagerPng(const QPixmap& pixmap)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "PNG", -1);
+    return bytes;
+}
+
+// What another process receives under the private type: Qt's X11 clipboard
+// asks the content for the type's bytes, as here, and the first request
+// encodes. A fresh copy per iteration, so that every request is a first one.
+void PrivatePngOnDemandLibrary(benchmark::State& state)
+{
+    const QPixmap& pixmap = MediumPixmap();
+    SimpleClient client;
+    const QString privateType = PU::PrivatePixmapMimeType(client);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QByteArray png;
+    ResourceCounters counters(state);
+    for (auto _ : state) {
+        PU::CopyToClipboard(client, pixmap, pixmap);
+        png = clipboard->mimeData(QClipboard::Clipboard)->data(privateType);
+        benchmark::DoNotOptimize(png.constData());
+    }
+    if (png != EagerPng(pixmap)) {
+        state.SkipWithError("the bytes on demand are not the PNG Qt encodes");
+    }
+}
+
+void PngEncodeBaseline(benchmark::State& state)
+{
+    const QPixmap& pixmap = MediumPixmap();
+    QByteArray png;
+    ResourceCounters counters(state);
+    for (auto _ : state) {
+        png = EagerPng(pixmap);
+        benchmark::DoNotOptimize(png.constData());
+    }
+    if (!png.startsWith("\x89PNG")) {
+        state.SkipWithError("Qt did not encode a PNG");
+    }
+}
+
 const bool registered = [] {
     RegisterPair({70, "CheckClipboardHasData/urls", "CheckClipboardHasData, 1,000 local file URLs, the last a .png",
                   "1,000 QFileInfo::exists", Goal::AtMost(1.5)},
@@ -177,6 +286,15 @@ const bool registered = [] {
     RegisterPair({80, "CopyPaste/image", "CopyToClipboard then GetClipboardData, 4000x3000 pixmap",
                   "QClipboard::setImage then image()", Goal::ReportOnly()},
                  CopyPasteLibrary, CopyPasteBaseline, benchmark::kMicrosecond);
+    RegisterPair({82, "Copy/private", "CopyToClipboard, 4000x3000 pixmap with a private pixmap",
+                  "QClipboard::setImage of the same picture", Goal::AtMost(2.0)},
+                 CopyPrivateLibrary, SetImageBaseline, benchmark::kMicrosecond);
+    RegisterPair({84, "PasteOwn/private", "GetClipboardData of this process's own copy with a private pixmap",
+                  "QClipboard::image() after setImage", Goal::AtMost(2.0)},
+                 PasteOwnPrivateLibrary, ImageAfterSetImageBaseline, benchmark::kMicrosecond);
+    RegisterPair({86, "PrivatePng/on-demand", "the private PNG as another process requests it (encoded on demand)",
+                  "QPixmap::save as PNG to memory", Goal::AtMost(1.1)},
+                 PrivatePngOnDemandLibrary, PngEncodeBaseline);
     RegisterPair({90, "CopyPaste/private", "the same with the private PNG pixmap beside it",
                   "QPixmap::save as PNG to memory then loadFromData", Goal::ReportOnly()},
                  CopyPastePrivateLibrary, PngRoundTripBaseline);

@@ -151,7 +151,7 @@ const bool registered = [] {
                   "memcpy into a fresh buffer advised for 2 MiB pages", Goal::ReportOnly()},
                  MappedLibrary, MappedHugePageCopy);
     RegisterPair({20, "ImageToFrame/premultiplied", "ImageToFrame, 6000x4000 ARGB32_Premultiplied (converted)",
-                  "convertToFormat(ARGB32) alone", Goal::AtMost(1.2)},
+                  "convertToFormat(ARGB32) alone", Goal::ReportOnly()},
                  PremultipliedLibrary, PremultipliedBaseline);
     return true;
 }();

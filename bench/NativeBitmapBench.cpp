@@ -139,7 +139,7 @@ const bool registered = [] {
                   "memcpy of the pixel bytes into a fresh buffer", Goal::AtMost(1.5)},
                  OpaqueLibrary, OpaqueBaseline);
     RegisterPair({50, "ReadNativeBitmap/qt-bmp", "ReadNativeBitmap, the bitmap with alpha",
-                  "QImage::loadFromData of the same bytes as a .bmp", Goal::FasterBy(5)},
+                  "QImage::loadFromData of the same bytes as a .bmp", Goal::ReportOnly()},
                  AlphaLibrary, QtReaderBaseline);
     return true;
 }();

@@ -89,11 +89,19 @@ bool GoalMet(const Goal& goal, double ratio)
 
 } // namespace
 
-void RegisterPair(const CasePair& pair, BenchFunction library, BenchFunction baseline, benchmark::TimeUnit unit)
+void RegisterPair(const CasePair& pair, BenchFunction library, BenchFunction baseline, benchmark::TimeUnit unit,
+                  Timing timing)
 {
     Pairs().push_back(pair);
-    benchmark::RegisterBenchmark(LibraryName(pair).c_str(), library)->UseRealTime()->Unit(unit);
-    benchmark::RegisterBenchmark(BaselineName(pair).c_str(), baseline)->UseRealTime()->Unit(unit);
+    for (benchmark::internal::Benchmark* bench : {benchmark::RegisterBenchmark(LibraryName(pair).c_str(), library),
+                                                  benchmark::RegisterBenchmark(BaselineName(pair).c_str(), baseline)}) {
+        bench->Unit(unit);
+        if (timing == Timing::Manual) {
+            bench->UseManualTime();
+        } else {
+            bench->UseRealTime();
+        }
+    }
 }
 
 RatioReporter::RatioReporter() : benchmark::ConsoleReporter(OO_Tabular) {}

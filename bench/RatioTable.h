@@ -39,10 +39,19 @@ struct CasePair
     Goal goal;
 };
 
+// How a case's iterations are timed: by the wall clock around the loop, or by
+// the benchmark itself (State::SetIterationTime) when an iteration does more
+// than the operation measured, as when another process does the work.
+enum class Timing
+{
+    WallClock,
+    Manual,
+};
+
 // Registers both benchmarks of a case, timed by the wall clock (Qt may convert
-// on worker threads) and shown in the given unit.
+// on worker threads) unless told otherwise, and shown in the given unit.
 void RegisterPair(const CasePair& pair, BenchFunction library, BenchFunction baseline,
-                  benchmark::TimeUnit unit = benchmark::kMillisecond);
+                  benchmark::TimeUnit unit = benchmark::kMillisecond, Timing timing = Timing::WallClock);
 
 // Prints Google Benchmark's own console output and, once every benchmark has
 // run, the table of medians and ratios for the registered pairs.

@@ -1,7 +1,7 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
 #include "PhotoUtil/Clipboard/ClipboardReaders.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
 #include <QMimeData>
@@ -37,18 +37,18 @@ void CopyToClipboard(IClipboardUser& client, const QPixmap& pixmap, const QPixma
     if (clipboard == nullptr) {
         return;
     }
-    auto content = std::make_unique<QMimeData>();
-    content->setImageData(QVariant(pixmap));
-    if (!privatePixmap.isNull()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        // A failed encoding leaves the type empty; the paste then falls back to
-        // the image data beside it.
-        privatePixmap.save(&buffer, "PNG", -1);
-        buffer.close();
-        content->setData(PrivatePixmapMimeType(client), png);
+    // The private pixmap is encoded only if its type is asked for (another
+    // application of the suite pasting it); its type is built now, from this
+    // copy's client, asked for its name and then its number.
+    std::unique_ptr<QMimeData> content;
+    if (privatePixmap.isNull()) {
+        content = std::make_unique<QMimeData>();
+    } else {
+        const std::string name = client.GetApplicationName();
+        const int32_t number = client.GetApplicationNumber();
+        content = std::make_unique<PrivatePixmapMimeData>(privatePixmap, name, number);
     }
+    content->setImageData(QVariant(pixmap));
     // Qt owns the content from here on.
     clipboard->setMimeData(content.release(), QClipboard::Clipboard);
 }

@@ -2,8 +2,10 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
 #include "PhotoUtil/Clipboard/ClipboardDecode.h"
 #include "PhotoUtil/Clipboard/ClipboardReaders.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
 
 #include <QByteArray>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,9 +13,37 @@ namespace Vexaro::PhotoUtil {
 
 namespace {
 
-// The suite's own formats: scene items, then this application's private pixmap.
-// True when the client has been answered.
-bool PasteOwnFormats(ClipboardReader& reader, IClipboardUser& client)
+// The paste of this process's own image copy, which Qt hands back as the very
+// object the copy made: the kept pixmap, with no look at the list, no encoding
+// and no decoding. It holds no scene items, so the identity is what decides; it
+// is asked for once, as in any paste, and handed on as the private type when it
+// is not the copy's.
+bool PasteOwnCopy(IClipboardUser& client, std::optional<QString>& privateType)
+{
+    const auto* own = dynamic_cast<const PrivatePixmapMimeData*>(CurrentClipboardContent());
+    if (own == nullptr) {
+        return false;
+    }
+    const std::string name = client.GetApplicationName();
+    const int32_t number = client.GetApplicationNumber();
+    if (!own->IsFor(name, number)) {
+        // Another identity may still spell the same type ("a-1" with 2, "a" with ...).
+        privateType = PrivatePixmapTypeFor(name, number);
+        const std::optional<QPixmap> kept = KeptPrivatePixmap(own, *privateType);
+        if (!kept) {
+            return false;
+        }
+        client.OnClipboardPixmap(*kept);
+        return true;
+    }
+    client.OnClipboardPixmap(own->PrivatePixmap());
+    return true;
+}
+
+// The suite's own formats: scene items, then this application's private pixmap
+// (its type when the client has been asked already). True when the client has
+// been answered.
+bool PasteOwnFormats(ClipboardReader& reader, IClipboardUser& client, const std::optional<QString>& knownType)
 {
     if (reader.HasFormat(SceneItemsMimeType)) {
         const QVariant items = reader.ReadData(SceneItemsMimeType);
@@ -26,7 +56,7 @@ bool PasteOwnFormats(ClipboardReader& reader, IClipboardUser& client)
         client.OnClipboardSceneItems(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
         return true;
     }
-    const QString privateType = PrivatePixmapMimeType(client);
+    const QString privateType = knownType ? *knownType : PrivatePixmapMimeType(client);
     if (!reader.HasFormat(privateType)) {
         return false;
     }
@@ -93,8 +123,12 @@ void PasteImage(ClipboardReader& reader, IClipboardUser& client, const Util::Ima
 
 void GetClipboardData(IClipboardUser& client, const Util::ImageUtils& converter)
 {
+    std::optional<QString> privateType;
+    if (PasteOwnCopy(client, privateType)) {
+        return;
+    }
     ClipboardReader reader;
-    if (!PasteOwnFormats(reader, client)) {
+    if (!PasteOwnFormats(reader, client, privateType)) {
         PasteImage(reader, client, converter);
     }
 }

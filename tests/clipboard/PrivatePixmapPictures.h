@@ -1,0 +1,50 @@
+#pragma once
+
+// Pictures and the reference encoding shared by the in-process and the X11
+// tests of the private pixmap.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+#include <QPixmap>
+#include <QRgb>
+
+namespace ClipboardTest {
+
+// Premultiplied pixels with every alpha from 1 to 254 and colours up to the
+// alpha: a PNG round trip (straight 8-bit colour) changes some of them by a level.
+inline QImage TranslucentPremultiplied(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int alpha = 1 + (x + y * width) % 254;
+            row[x] = qRgba((x * 37 + y * 11) % (alpha + 1), (x * 5 + y * 71) % (alpha + 1),
+                           (x * 13 + y * 3 + 91) % (alpha + 1), alpha);
+        }
+    }
+    return image;
+}
+
+// The private pixmap's PNG as the copy used to encode it at copy time.
+inline QByteArray EagerPng(const QPixmap& pixmap)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "PNG", -1);
+    buffer.close();
+    return png;
+}
+
+// The pixels a PNG round trip gives for the pixmap, premultiplied.
+inline QImage PngRoundTrip(const QPixmap& pixmap)
+{
+    QImage decoded;
+    decoded.loadFromData(EagerPng(pixmap), "PNG");
+    return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace ClipboardTest

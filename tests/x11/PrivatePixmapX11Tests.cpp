@@ -1,0 +1,183 @@
+// The lazily encoded private pixmap against other processes on a real X
+// server: xclip reads its bytes, a second instance of this program pastes it.
+#include "PasteProcess.h"
+#include "ServeWhile.h"
+
+#include "PhotoUtil/Clipboard/Clipboard.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
+#include "clipboard/MockClipboardUser.h"
+#include "clipboard/PrivatePixmapPictures.h"
+#include "support/TestFiles.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPixmap>
+#include <QWindow>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace X11Test {
+namespace {
+
+using ClipboardTest::EagerPng;
+using ClipboardTest::PngRoundTrip;
+using ClipboardTest::StrictClient;
+using ClipboardTest::TranslucentPremultiplied;
+using PhotoUtilTest::MakePattern;
+using ::testing::_;
+using ::testing::InSequence;
+using ::testing::Return;
+using ::testing::SaveArg;
+using Vexaro::PhotoUtil::ClipboardDataKind;
+using Vexaro::PhotoUtil::PrivatePixmapMimeData;
+
+const std::string Name = "Editor";
+constexpr int32_t Number = 3;
+const QString OwnPrivateType = QStringLiteral("application/x-vexaro-Editor-3-pixmap");
+const QString Marker = QStringLiteral("application/x-photoutil-test-private-marker");
+
+QImage Pixels(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+class X11PrivatePixmap : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard"; }
+
+    // After xclip owned the clipboard, Qt's claim needs a server time newer than
+    // xclip's: a property change on a window of ours brings one. Whether the
+    // claim took is asked of xclip.
+    bool TakeClipboard()
+    {
+        QWindow window;
+        window.create();
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            window.setTitle(QStringLiteral("private pixmap test %1").arg(attempt));
+            QElapsedTimer timer;
+            timer.start();
+            SpinUntil([&] { return timer.elapsed() > 20 * (attempt + 1); });
+            auto* marker = new QMimeData;
+            marker->setData(Marker, "marker");
+            QGuiApplication::clipboard()->setMimeData(marker, QClipboard::Clipboard);
+            if (XclipReads(QStringLiteral("TARGETS")).split('\n').contains(Marker.toUtf8())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What `xclip -o` reads under a target while this process serves the clipboard.
+    static QByteArray XclipReads(const QString& target)
+    {
+        const ProcessOutcome outcome =
+            RunWhileServing(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                      QStringLiteral("-o"), QStringLiteral("-t"), target});
+        return outcome.finished && outcome.exitCode == 0 ? outcome.out : QByteArray();
+    }
+
+    void ExpectIdentity()
+    {
+        InSequence order;
+        EXPECT_CALL(client, GetApplicationName()).WillOnce(Return(Name));
+        EXPECT_CALL(client, GetApplicationNumber()).WillOnce(Return(Number));
+    }
+
+    void Copy(const QPixmap& pixmap, const QPixmap& privatePixmap)
+    {
+        ExpectIdentity();
+        Vexaro::PhotoUtil::CopyToClipboard(client, pixmap, privatePixmap);
+        ::testing::Mock::VerifyAndClearExpectations(&client);
+    }
+
+    QPixmap PasteHere()
+    {
+        ExpectIdentity();
+        QPixmap pixmap;
+        EXPECT_CALL(client, OnClipboardPixmap(_)).WillOnce(SaveArg<0>(&pixmap));
+        const Vexaro::Util::ImageUtils converter;
+        Vexaro::PhotoUtil::GetClipboardData(client, converter);
+        ::testing::Mock::VerifyAndClearExpectations(&client);
+        return pixmap;
+    }
+
+    // The other application pastes; returns its pixels (null when it did not deliver a pixmap).
+    static QImage PasteElsewhere(const std::string& name = Name)
+    {
+        const PasteReport report = PasteInAnotherProcess(name, Number);
+        EXPECT_TRUE(report.ran) << report.failure.toStdString();
+        EXPECT_EQ(report.probe, static_cast<int>(ClipboardDataKind::Image));
+        EXPECT_EQ(report.callbacks, 1);
+        return report.nullPixmap ? QImage() : report.pixels;
+    }
+
+    const QImage picture = MakePattern(31, 19, QImage::Format_RGB32);
+    const QImage privatePicture = TranslucentPremultiplied(41, 29);
+    StrictClient client;
+};
+
+TEST_F(X11PrivatePixmap, OtherProcessesGetTodaysPngEncodedOnceWhenFirstAsked)
+{
+    const QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
+    const QByteArray eager = EagerPng(privatePixmap);
+    const uint64_t before = PrivatePixmapMimeData::EncodeCount();
+    Copy(QPixmap::fromImage(picture), privatePixmap);
+    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
+
+    EXPECT_TRUE(XclipReads(QStringLiteral("TARGETS")).split('\n').contains(OwnPrivateType.toUtf8()));
+    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
+    EXPECT_EQ(XclipReads(OwnPrivateType), eager);
+    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before + 1);
+
+    // The same application in another process pastes the PNG; the bytes are reused.
+    EXPECT_EQ(PasteElsewhere(), PngRoundTrip(privatePixmap));
+    EXPECT_EQ(XclipReads(OwnPrivateType), eager);
+    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before + 1);
+    // Any other application pastes Qt's image data.
+    EXPECT_EQ(PasteElsewhere("Viewer"), Pixels(picture));
+}
+
+TEST_F(X11PrivatePixmap, ThisProcessPastesItsOwnCopyAsItIsWithoutAnEncode)
+{
+    const QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
+    Copy(QPixmap::fromImage(picture), privatePixmap);
+    const uint64_t before = PrivatePixmapMimeData::EncodeCount();
+    const QPixmap pasted = PasteHere();
+    ASSERT_FALSE(pasted.isNull());
+    EXPECT_EQ(Pixels(pasted.toImage()), privatePicture);
+    EXPECT_EQ(pasted.cacheKey(), privatePixmap.cacheKey());
+    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
+}
+
+TEST_F(X11PrivatePixmap, ClipboardServesThePixmapsTheHostLetGo)
+{
+    {
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
+        Copy(pixmap, privatePixmap);
+        pixmap.fill(Qt::blue);
+        privatePixmap.fill(Qt::red);
+    }
+    EXPECT_EQ(XclipReads(OwnPrivateType), EagerPng(QPixmap::fromImage(privatePicture)));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
+    EXPECT_EQ(Pixels(image), Pixels(picture));
+    EXPECT_EQ(PasteElsewhere(), PngRoundTrip(QPixmap::fromImage(privatePicture)));
+}
+
+// The other process's fallbacks are as before: a private type whose bytes are
+// no PNG gives way to Qt's image data beside it.
+TEST_F(X11PrivatePixmap, OtherProcessFallsBackToImageDataWhenThePrivateBytesAreNoPng)
+{
+    auto* content = new QMimeData;
+    content->setData(OwnPrivateType, "not a png");
+    content->setImageData(QVariant(QPixmap::fromImage(picture)));
+    QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
+    EXPECT_EQ(PasteElsewhere(), Pixels(picture));
+}
+
+} // namespace
+} // namespace X11Test
