@@ -13,15 +13,23 @@ std::atomic<uint64_t> g_encodeCount{0};
 } // namespace
 
 PrivatePixmapMimeData::PrivatePixmapMimeData(const QPixmap& privatePixmap, const std::string& name, int32_t number)
-    : m_privatePixmap(privatePixmap), m_name(name), m_number(number), m_privateType(PrivatePixmapTypeFor(name, number))
+    : m_privatePixmap(privatePixmap), m_name(name), m_number(number)
 {
+}
+
+const QString& PrivatePixmapMimeData::PrivateType() const
+{
+    if (!m_privateType) {
+        m_privateType = PrivatePixmapTypeFor(m_name, m_number);
+    }
+    return *m_privateType;
 }
 
 QStringList PrivatePixmapMimeData::formats() const
 {
     QStringList list = QMimeData::formats();
-    if (!list.contains(m_privateType)) {
-        list.append(m_privateType);
+    if (!list.contains(PrivateType())) {
+        list.append(PrivateType());
     }
     return list;
 }
@@ -30,7 +38,7 @@ bool PrivatePixmapMimeData::hasFormat(const QString& mimeType) const
 {
     // The base class's own list, not formats(): that would build a list with the
     // private type in it on every test of a type.
-    return mimeType == m_privateType || QMimeData::formats().contains(mimeType);
+    return mimeType == PrivateType() || QMimeData::formats().contains(mimeType);
 }
 
 uint64_t PrivatePixmapMimeData::EncodeCount()
@@ -44,7 +52,7 @@ QVariant PrivatePixmapMimeData::retrieveData(const QString& mimeType, QMetaType 
 QVariant PrivatePixmapMimeData::retrieveData(const QString& mimeType, QVariant::Type type) const
 #endif
 {
-    if (mimeType == m_privateType) {
+    if (mimeType == PrivateType()) {
         return QVariant(Png());
     }
     return QMimeData::retrieveData(mimeType, type);

@@ -25,15 +25,16 @@ class PrivatePixmapMimeData final : public QMimeData
 {
 public:
     // The pixmap is copied (implicitly shared): the host may drop its own. The
-    // type is built from the copying client's name and number, which are kept
-    // so that a paste in this process can tell its own copy cheaply.
+    // copying client's name and number are kept: the type is built from them,
+    // and a paste in this process tells its own copy by them.
     PrivatePixmapMimeData(const QPixmap& privatePixmap, const std::string& name, int32_t number);
 
     // The base class's formats, then the private type.
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
-    const QString& PrivateType() const { return m_privateType; }
+    // Built on first use: a copy that no program asks about never needs it.
+    const QString& PrivateType() const;
     // Whether the copy was made for exactly this name and number.
     bool IsFor(const std::string& name, int32_t number) const { return number == m_number && name == m_name; }
     const QPixmap& PrivatePixmap() const { return m_privatePixmap; }
@@ -56,7 +57,7 @@ private:
     QPixmap m_privatePixmap;
     std::string m_name;
     int32_t m_number;
-    QString m_privateType;
+    mutable std::optional<QString> m_privateType;
     mutable std::optional<QByteArray> m_png;
 };
 
