@@ -173,30 +173,7 @@ protected:
 
     static QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
-    // Qt claims the selection with the last server time it has seen, so after
-    // another client's later claim ours may be refused; a property change on a
-    // window of ours brings a newer time. Whether the claim took is asked of xclip.
-    static bool TakeClipboard()
-    {
-        QWindow window;
-        window.create();
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            window.setTitle(QStringLiteral("hostile owner test %1").arg(attempt));
-            QElapsedTimer timer;
-            timer.start();
-            SpinUntil([&] { return timer.elapsed() > 20 * (attempt + 1); });
-            auto* marker = new QMimeData;
-            marker->setData(Marker, "marker");
-            Clipboard()->setMimeData(marker, QClipboard::Clipboard);
-            const ProcessOutcome targets =
-                RunWhileServing(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                          QStringLiteral("-o"), QStringLiteral("-t"), Targets});
-            if (targets.finished && targets.exitCode == 0 && targets.out.split('\n').contains(Marker.toUtf8())) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
 
     // A fresh owner for each call: Qt keeps an owner's TARGETS once it has
     // them, so a second call against the same owner would not ask again.

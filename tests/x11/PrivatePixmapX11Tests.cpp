@@ -48,27 +48,7 @@ class X11PrivatePixmap : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard"; }
 
-    // After xclip owned the clipboard, Qt's claim needs a server time newer than
-    // xclip's: a property change on a window of ours brings one. Whether the
-    // claim took is asked of xclip.
-    bool TakeClipboard()
-    {
-        QWindow window;
-        window.create();
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            window.setTitle(QStringLiteral("private pixmap test %1").arg(attempt));
-            QElapsedTimer timer;
-            timer.start();
-            SpinUntil([&] { return timer.elapsed() > 20 * (attempt + 1); });
-            auto* marker = new QMimeData;
-            marker->setData(Marker, "marker");
-            QGuiApplication::clipboard()->setMimeData(marker, QClipboard::Clipboard);
-            if (XclipReads(QStringLiteral("TARGETS")).split('\n').contains(Marker.toUtf8())) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
 
     // What `xclip -o` reads under a target while this process serves the clipboard.
     static QByteArray XclipReads(const QString& target)

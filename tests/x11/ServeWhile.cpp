@@ -1,9 +1,13 @@
 #include "ServeWhile.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QObject>
+#include <QWindow>
 
 namespace X11Test {
 
@@ -122,6 +126,28 @@ QString BackgroundProcess::Describe() const
         .arg(m_process->state())
         .arg(m_process->errorString())
         .arg(QString::fromLocal8Bit(m_process->readAll()));
+}
+
+bool TakeClipboard(const QString& marker)
+{
+    QWindow window;
+    window.create();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        window.setTitle(QStringLiteral("clipboard test %1").arg(attempt));
+        QElapsedTimer timer;
+        timer.start();
+        SpinUntil([&] { return timer.elapsed() > 20 * (attempt + 1); });
+        auto* content = new QMimeData;
+        content->setData(marker, "marker");
+        QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
+        const ProcessOutcome targets = RunWhileServing(
+            QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
+                                      QStringLiteral("-t"), QStringLiteral("TARGETS")});
+        if (targets.finished && targets.exitCode == 0 && targets.out.split('\n').contains(marker.toUtf8())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace X11Test

@@ -33,6 +33,14 @@ struct ProcessOutcome
 ProcessOutcome RunWhileServing(const QString& program, const QStringList& arguments, const QByteArray& input = {},
                                int timeoutMs = 2 * WaitMs);
 
+// Makes this process the clipboard's owner, with a content of one marker type,
+// and tells whether it took. Qt claims the selection with the last server time
+// it has seen, so after another client's later claim (xclip's) ours is refused
+// until Qt sees a newer time: a host gets one from the user's key press or
+// click, here a property change on a window of ours brings one. Whether the
+// claim took is asked of xclip.
+bool TakeClipboard(const QString& marker);
+
 // A program left running until Stop() or destruction (an xclip that owns the
 // clipboard, for instance).
 class BackgroundProcess

@@ -66,31 +66,7 @@ protected:
         ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard";
     }
 
-    // Qt claims the selection with the last server time it has seen; after
-    // xclip claimed it later, that claim is refused until Qt sees a newer time.
-    // A host gets one from the user's key press or click; here a property change
-    // on a window of ours brings one. Whether the claim took is asked of xclip.
-    bool TakeClipboard()
-    {
-        QWindow window;
-        window.create();
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            window.setTitle(QStringLiteral("clipboard test %1").arg(attempt));
-            QElapsedTimer timer;
-            timer.start();
-            SpinUntil([&] { return timer.elapsed() > 20 * (attempt + 1); });
-            auto* marker = new QMimeData;
-            marker->setData(Marker, "marker");
-            Clipboard()->setMimeData(marker, QClipboard::Clipboard);
-            const ProcessOutcome targets = RunWhileServing(
-                QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("TARGETS")});
-            if (targets.finished && targets.exitCode == 0 && targets.out.split('\n').contains(Marker.toUtf8())) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
 
     void TearDown() override { xclip.Stop(); }
 
