@@ -4,7 +4,6 @@
 #include <QLatin1Char>
 #include <QLatin1String>
 #include <QStringBuilder>
-#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <string>
@@ -28,22 +27,12 @@ QString PrivatePixmapMimeType(IClipboardUser& client)
 
 QString PrivatePixmapTypeFor(const std::string& name, int32_t number)
 {
-    // Every probe and every paste builds the type, so it is put together in one
-    // allocation; no placeholder is filled, so a name that holds "%1" or "%2" is
-    // taken as it is.
+    // Put together in one pass; no placeholder is filled, so a name that holds
+    // "%1" or "%2" is taken as it is.
     char digits[16];
     const char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    const QLatin1String numberText(digits, static_cast<int>(end - digits));
-    const QLatin1String prefix("application/x-vexaro-");
-    const QLatin1String suffix("-pixmap");
-    const bool ascii =
-        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        // ASCII reads the same as UTF-8 and as Latin-1.
-        return prefix % QLatin1String(name.data(), static_cast<int>(name.size())) % QLatin1Char('-') % numberText %
-               suffix;
-    }
-    return prefix % QString::fromStdString(name) % QLatin1Char('-') % numberText % suffix;
+    return QLatin1String("application/x-vexaro-") % QString::fromStdString(name) % QLatin1Char('-') %
+           QLatin1String(digits, static_cast<int>(end - digits)) % QLatin1String("-pixmap");
 }
 
 } // namespace Vexaro::PhotoUtil

@@ -26,15 +26,12 @@ bool PasteOwnCopy(IClipboardUser& client, std::optional<QString>& privateType)
     }
     const std::string name = client.GetApplicationName();
     const int32_t number = client.GetApplicationNumber();
+    // Another identity may still spell the same type ("a-1-" with 2, "a-1" with -2).
     if (!own->IsFor(name, number)) {
-        // Another identity may still spell the same type ("a-1" with 2, "a" with ...).
         privateType = PrivatePixmapTypeFor(name, number);
-        const std::optional<QPixmap> kept = KeptPrivatePixmap(own, *privateType);
-        if (!kept) {
+        if (!KeptPrivatePixmap(own, *privateType)) {
             return false;
         }
-        client.OnClipboardPixmap(*kept);
-        return true;
     }
     client.OnClipboardPixmap(own->PrivatePixmap());
     return true;

@@ -32,7 +32,7 @@ ClipboardDataKind ProbeClipboard(IClipboardUser& client)
     if (reader.HasImage()) {
         return ClipboardDataKind::Image;
     }
-    Log::Verbose(Log::Sites::UnsupportedClipboardData, Log::VerboseDetails, "Unsupported clipboard data");
+    LogNoImageData();
     Log::Verbose(Log::Sites::ClipboardDataNotValid, Log::VerboseDetails, "Clipboard data is not valid");
     return ClipboardDataKind::NoData;
 }

@@ -155,11 +155,20 @@ bool ClipboardReader::HasImage() const
     return false;
 }
 
-void ClipboardReader::NoteAnswer(bool empty, qint64 elapsedMs)
+template <typename Read> auto ClipboardReader::Timed(Read read) -> decltype(read())
 {
-    if (empty && elapsedMs >= UnansweredAfterMs) {
+    QElapsedTimer timer;
+    timer.start();
+    auto answer = read();
+    if (answer.isEmpty() && timer.elapsed() >= UnansweredAfterMs) {
         m_ownerSilent = true;
     }
+    return answer;
+}
+
+void LogNoImageData()
+{
+    Log::Verbose(Log::Sites::UnsupportedClipboardData, Log::VerboseDetails, "Unsupported clipboard data");
 }
 
 QVariant ClipboardReader::ReadData(const QString& type)
@@ -173,10 +182,7 @@ QVariant ClipboardReader::ReadData(const QString& type)
         if (content == nullptr || !content->hasFormat(type)) {
             return {};
         }
-        QElapsedTimer timer;
-        timer.start();
-        QByteArray bytes = content->data(type);
-        NoteAnswer(bytes.isEmpty(), timer.elapsed());
+        QByteArray bytes = Timed([&] { return content->data(type); });
         // Nothing that came after the wait is no data: empty scene items would
         // otherwise be delivered for an owner that never sent any.
         if (m_ownerSilent) {
@@ -194,25 +200,25 @@ QVariant ClipboardReader::ReadImage()
     QVariant image;
     if (HasImage()) {
         image = Guarded([&]() -> QVariant {
-            const QMimeData* content = CurrentClipboardContent();
-            if (content == nullptr) {
-                return {};
-            }
             // This process's own value is a picture in memory already; another
             // program's is bytes that are measured before they are decoded.
-            return m_foreign ? ReadForeignImage(*content) : content->imageData();
+            if (m_foreign) {
+                return ReadForeignImage();
+            }
+            const QMimeData* content = CurrentClipboardContent();
+            return content != nullptr ? content->imageData() : QVariant();
         });
     }
     if (m_imageRefused) {
         return {};
     }
     if (!image.isValid()) {
-        Log::Verbose(Log::Sites::UnsupportedClipboardData, Log::VerboseDetails, "Unsupported clipboard data");
+        LogNoImageData();
     }
     return image;
 }
 
-QVariant ClipboardReader::ReadForeignImage(const QMimeData& content)
+QVariant ClipboardReader::ReadForeignImage()
 {
     // Qt's own image data would ask for each image type in turn, every one a
     // request to the owner and every answer decoded whatever its size; asked
@@ -221,13 +227,7 @@ QVariant ClipboardReader::ReadForeignImage(const QMimeData& content)
         if (m_ownerSilent) {
             break;
         }
-        if (!HasFormat(type)) {
-            continue;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray bytes = content.data(type);
-        NoteAnswer(bytes.isEmpty(), timer.elapsed());
+        const QByteArray bytes = ReadData(type).toByteArray();
         if (bytes.isEmpty()) {
             continue;
         }
@@ -250,11 +250,7 @@ QList<QUrl> ClipboardReader::ReadUrls()
         if (content == nullptr || !content->hasUrls()) {
             return {};
         }
-        QElapsedTimer timer;
-        timer.start();
-        QList<QUrl> urls = content->urls();
-        NoteAnswer(urls.isEmpty(), timer.elapsed());
-        return urls;
+        return Timed([&] { return content->urls(); });
     });
 }
 

@@ -65,15 +65,19 @@ private:
     // Runs one read of the clipboard; an exception becomes one WARNING record
     // and ends all further reads.
     template <typename Read> auto Guarded(Read read) -> decltype(read());
-    // An empty answer that took as long as Qt's wait for an owner: nothing came.
-    void NoteAnswer(bool empty, qint64 elapsedMs);
-    QVariant ReadForeignImage(const QMimeData& content);
+    // Runs one request; an empty answer that took as long as Qt's wait for an
+    // owner means nothing came, and ends all further requests.
+    template <typename Read> auto Timed(Read read) -> decltype(read());
+    QVariant ReadForeignImage();
 
     QStringList m_formats;
     bool m_foreign = false;     // the content is another program's, served through the platform
     bool m_ownerSilent = false; // stop asking
     bool m_imageRefused = false;
 };
+
+// The verbose record that the clipboard holds no image data Qt can give.
+void LogNoImageData();
 
 // The path of a file on this machine, or empty. A file URL naming a host other
 // than "localhost", or whose path begins with two slashes, names a network share
