@@ -7,7 +7,7 @@
 #include "ResourceCounters.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
-#include <PhotoUtil/Clipboard/PrivatePixmapMimeData.h>
+#include <PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h>
 #include <PhotoUtil/FormatHelperQt.h>
 #include <framework/QtImageUtils.h>
 

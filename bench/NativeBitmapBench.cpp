@@ -6,8 +6,8 @@
 #include "RatioTable.h"
 #include "ResourceCounters.h"
 
-#include <PhotoUtil/Clipboard/ClipWrapper.h>
-#include <PhotoUtil/Clipboard/NativeClipboardApi.h>
+#include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
+#include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <fake/FakeNativeClipboard.h>
 
 #include <QImage>

@@ -9,8 +9,8 @@
 #include "BenchInputs.h"
 #include "DibBlock.h"
 
-#include <PhotoUtil/Clipboard/ClipWrapper.h>
-#include <PhotoUtil/Clipboard/NativeClipboardApi.h>
+#include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
+#include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <PhotoUtil/ImageUtils.h>
 #include <fake/FakeNativeClipboard.h>
 

@@ -4,10 +4,10 @@
 
 #include "fake/FakeNativeClipboard.h"
 
-#include <PhotoUtil/Clipboard/ClipWrapper.h>
 #include <PhotoUtil/Clipboard/Clipboard.h>
-#include <PhotoUtil/Clipboard/DibReader.h>
-#include <PhotoUtil/Clipboard/NativeClipboardApi.h>
+#include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
+#include <PhotoUtil/Clipboard/Native/DibReader_p.h>
+#include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <framework-lite/FrameControls.h>
 #include <framework/Exception.h>
 

@@ -6,7 +6,7 @@
 #include "fake/FakeNativeClipboard.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
-#include <PhotoUtil/Clipboard/NativeClipboardApi.h>
+#include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <framework/QtImageUtils.h>
 
 #include <QBuffer>

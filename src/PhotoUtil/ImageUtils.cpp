@@ -3,7 +3,7 @@
 
 #include "PhotoUtil/ImageUtils.h"
 
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Log_p.h"
 
 #include <framework/FrameInfo.h>
 #include <framework/Plane.h>

@@ -4,7 +4,7 @@
 
 #include "PhotoUtil/ImageUtils.h"
 
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Log_p.h"
 
 #include <framework/Blob.h>
 #include <framework/CoreManager.h>

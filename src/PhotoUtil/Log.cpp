@@ -1,4 +1,4 @@
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Log_p.h"
 
 namespace Vexaro::PhotoUtil::Log {
 

@@ -4,8 +4,8 @@
 // The probe and the paste answer once, log once, and go on to what is usable.
 #include "ClipboardTestSupport.h"
 
-#include "PhotoUtil/Clipboard/DecodeBudget.h"
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Clipboard/DecodeBudget_p.h"
+#include "PhotoUtil/Log_p.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 

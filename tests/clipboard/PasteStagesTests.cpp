@@ -3,7 +3,7 @@
 #include "ClipboardTestSupport.h"
 
 #include "NativeBitmapBlocks.h"
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
 #include "support/TestFiles.h"
 

@@ -3,7 +3,7 @@
 #include "ClipboardTestSupport.h"
 #include "PrivatePixmapPictures.h"
 
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>

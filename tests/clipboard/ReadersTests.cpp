@@ -2,7 +2,7 @@
 // typed reads, and the image value's way into a pixmap.
 #include "ClipboardTestSupport.h"
 
-#include "PhotoUtil/Clipboard/ClipboardReaders.h"
+#include "PhotoUtil/Clipboard/ClipboardReaders_p.h"
 #include "support/TestFiles.h"
 
 #include <QBrush>

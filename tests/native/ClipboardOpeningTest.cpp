@@ -4,9 +4,9 @@
 #include "DibBlockBuilder.h"
 #include "NativeClipboardFixture.h"
 
-#include "PhotoUtil/Clipboard/ClipWrapper.h"
-#include "PhotoUtil/Clipboard/ClipboardLock.h"
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
+#include "PhotoUtil/Clipboard/Native/ClipboardLock_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "ServeWhile.h"
 
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
 #include "clipboard/MockClipboardUser.h"
 #include "clipboard/PrivatePixmapPictures.h"
 #include "support/TestFiles.h"

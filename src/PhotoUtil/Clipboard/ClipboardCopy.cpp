@@ -1,6 +1,6 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/ClipboardReaders.h"
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
+#include "PhotoUtil/Clipboard/ClipboardReaders_p.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
 
 #include <QByteArray>
 #include <QClipboard>

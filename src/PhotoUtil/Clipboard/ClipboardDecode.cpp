@@ -1,7 +1,7 @@
-#include "PhotoUtil/Clipboard/ClipboardDecode.h"
+#include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 
-#include "PhotoUtil/Clipboard/DecodeBudget.h"
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Clipboard/DecodeBudget_p.h"
+#include "PhotoUtil/Log_p.h"
 
 #include <QBuffer>
 #include <QFile>

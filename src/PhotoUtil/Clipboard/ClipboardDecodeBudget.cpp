@@ -1,5 +1,5 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/DecodeBudget.h"
+#include "PhotoUtil/Clipboard/DecodeBudget_p.h"
 
 namespace Vexaro::PhotoUtil {
 

@@ -1,5 +1,5 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
 
 #include <QLatin1Char>
 #include <QLatin1String>

@@ -1,8 +1,8 @@
-#include "PhotoUtil/Clipboard/ClipWrapper.h"
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/ClipboardDecode.h"
-#include "PhotoUtil/Clipboard/ClipboardReaders.h"
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
+#include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
+#include "PhotoUtil/Clipboard/ClipboardReaders_p.h"
+#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
 
 #include <QByteArray>
 #include <optional>

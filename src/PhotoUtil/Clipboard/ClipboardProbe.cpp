@@ -1,7 +1,7 @@
-#include "PhotoUtil/Clipboard/ClipWrapper.h"
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/ClipboardReaders.h"
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Clipboard/ClipboardReaders_p.h"
+#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
+#include "PhotoUtil/Log_p.h"
 
 namespace Vexaro::PhotoUtil {
 

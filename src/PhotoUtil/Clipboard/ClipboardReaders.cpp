@@ -1,9 +1,9 @@
-#include "PhotoUtil/Clipboard/ClipboardReaders.h"
+#include "PhotoUtil/Clipboard/ClipboardReaders_p.h"
 
-#include "PhotoUtil/Clipboard/ClipboardDecode.h"
+#include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 #include "PhotoUtil/FormatHelperQt.h"
 #include "PhotoUtil/ImageUtils.h"
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Log_p.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

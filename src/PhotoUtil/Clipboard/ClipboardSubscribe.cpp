@@ -1,5 +1,5 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/ClipboardReaders.h"
+#include "PhotoUtil/Clipboard/ClipboardReaders_p.h"
 
 #include <QClipboard>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "PhotoUtil/Clipboard/DecodeBudget.h"
+#include "PhotoUtil/Clipboard/DecodeBudget_p.h"
 
 #include <atomic>
 

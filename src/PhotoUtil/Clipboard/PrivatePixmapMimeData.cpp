@@ -1,4 +1,4 @@
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData.h"
+#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
 
 #include <QBuffer>
 #include <QIODevice>

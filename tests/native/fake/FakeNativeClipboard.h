@@ -9,7 +9,7 @@
 // on a fake of your own). Link the target PhotoUtilNativeFake, and
 // PhotoUtilObjects for the seam itself.
 
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <cstddef>
 #include <cstdint>

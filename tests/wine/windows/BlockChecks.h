@@ -5,7 +5,7 @@
 
 #include "DibBlock.h"
 
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <framework/DataVideo.h>
 

@@ -3,8 +3,8 @@
 #include "HelperProcess.h"
 #include "RecordingClipboardApi.h"
 
-#include "PhotoUtil/Clipboard/ClipboardLock.h"
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/ClipboardLock_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <gtest/gtest.h>
 

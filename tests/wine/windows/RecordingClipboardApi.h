@@ -4,7 +4,7 @@
 // so that a test sees the attempts and pauses the layer took against the real
 // clipboard.
 
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <chrono>
 #include <functional>

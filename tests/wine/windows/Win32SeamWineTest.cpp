@@ -7,7 +7,7 @@
 #include "DibBlock.h"
 #include "HelperProcess.h"
 
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 namespace Vexaro::PhotoUtil::Native {
 

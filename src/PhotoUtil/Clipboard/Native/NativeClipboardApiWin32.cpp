@@ -1,7 +1,7 @@
 // The native clipboard seam over the Win32 clipboard and memory calls: the
 // implementation the layer uses on Windows.
 
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

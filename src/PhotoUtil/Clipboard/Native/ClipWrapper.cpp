@@ -1,10 +1,10 @@
-#include "PhotoUtil/Clipboard/ClipWrapper.h"
+#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 
-#include "PhotoUtil/Clipboard/ClipboardLock.h"
-#include "PhotoUtil/Clipboard/DecodeBudget.h"
-#include "PhotoUtil/Clipboard/DibReader.h"
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
-#include "PhotoUtil/Log.h"
+#include "PhotoUtil/Clipboard/DecodeBudget_p.h"
+#include "PhotoUtil/Clipboard/Native/ClipboardLock_p.h"
+#include "PhotoUtil/Clipboard/Native/DibReader_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
+#include "PhotoUtil/Log_p.h"
 
 #include <optional>
 #include <string>

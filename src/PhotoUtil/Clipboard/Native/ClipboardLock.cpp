@@ -1,4 +1,4 @@
-#include "PhotoUtil/Clipboard/ClipboardLock.h"
+#include "PhotoUtil/Clipboard/Native/ClipboardLock_p.h"
 
 #include <stdexcept>
 

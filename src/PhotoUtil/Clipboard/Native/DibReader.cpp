@@ -1,7 +1,7 @@
-#include "PhotoUtil/Clipboard/DibReader.h"
+#include "PhotoUtil/Clipboard/Native/DibReader_p.h"
 
-#include "PhotoUtil/Clipboard/DecodeBudget.h"
-#include "PhotoUtil/Clipboard/NativeClipboardApi.h"
+#include "PhotoUtil/Clipboard/DecodeBudget_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <framework/CoreManager.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PhotoUtil/LogSites.h"
+#include "PhotoUtil/LogSites_p.h"
 
 #include <cstdint>
 #include <glog/logging.h>
