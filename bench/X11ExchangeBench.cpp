@@ -8,7 +8,7 @@
 #include "BenchInputs.h"
 #include "RatioTable.h"
 #include "X11Peer.h"
-#include "x11/XvfbServer.h"
+#include "clipboard/x11/XvfbServer.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 #include <framework/QtImageUtils.h>

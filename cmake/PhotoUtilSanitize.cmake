@@ -103,9 +103,9 @@ function(photoutil_add_sanitize_tree out_binary_dir)
   # Suite folders are picked up where they exist, which no build file records:
   # watch their list, and configure the sanitizer tree again when it changes
   # (the stamp is rewritten only then).
-  file(GLOB watched CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/tests/*/CMakeLists.txt
-    ${PROJECT_SOURCE_DIR}/tools/*/CMakeLists.txt)
+  file(GLOB_RECURSE watched CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/CMakeLists.txt
+    ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
   list(JOIN watched "\n" watched_text)
   set(stamp ${CMAKE_BINARY_DIR}/sanitize-ep/sources.txt)
   file(CONFIGURE OUTPUT ${stamp} CONTENT "${watched_text}\n")

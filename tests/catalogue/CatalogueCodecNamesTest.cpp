@@ -1,5 +1,5 @@
 // Readable decoder and encoder names.
-#include "MapTranslator.h"
+#include "support/MapTranslator.h"
 
 #include <PhotoUtil/FormatHelperQt.h>
 #include <framework-lite/RegistryControls.h>

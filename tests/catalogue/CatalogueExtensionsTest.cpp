@@ -6,7 +6,7 @@
 // by a program of its own.
 #include "support/TestFiles.h"
 
-#include "QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <PhotoUtil/FormatHelperQt.h>
 #include <framework-lite/RegistryControls.h>

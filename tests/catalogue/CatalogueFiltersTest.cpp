@@ -1,7 +1,7 @@
 // Filter strings of the open and save dialogs.
-#include "MapTranslator.h"
+#include "support/MapTranslator.h"
 
-#include "QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <PhotoUtil/FormatHelperQt.h>
 #include <framework-lite/RegistryControls.h>

@@ -1,6 +1,6 @@
 // The German translation that the build compiles: installed by a host, it
 // changes the catalogue's words on the next call; the patterns stay.
-#include "QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <PhotoUtil/FormatHelperQt.h>
 

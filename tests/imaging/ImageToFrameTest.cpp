@@ -1,6 +1,6 @@
 // QImage to frame: every format Qt has, the row padding, and the failure records.
 
-#include "FrameTestUtils.h"
+#include "support/FrameTestUtils.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 

@@ -1,6 +1,6 @@
 // Frames and pixmaps from files and from encoded bytes.
 
-#include "FrameTestUtils.h"
+#include "support/FrameTestUtils.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 

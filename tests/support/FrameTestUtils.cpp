@@ -1,4 +1,4 @@
-#include "FrameTestUtils.h"
+#include "support/FrameTestUtils.h"
 
 #include "support/TestFiles.h"
 

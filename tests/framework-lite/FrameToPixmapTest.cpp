@@ -1,6 +1,6 @@
 // The framework's bridge from frames to Qt: FrameToPixmap and the pixel-format lookup.
 
-#include "FrameTestUtils.h"
+#include "support/FrameTestUtils.h"
 #include "support/TestFiles.h"
 
 #include <framework-lite/RefCounted.h>

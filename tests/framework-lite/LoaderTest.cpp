@@ -1,7 +1,7 @@
 // The light framework's image loader on Qt's image IO: every readable format Qt's
 // plugins offer here loads a file made in the test.
 
-#include "FrameTestUtils.h"
+#include "support/FrameTestUtils.h"
 #include "support/TestFiles.h"
 
 #include <framework-lite/FrameControls.h>

@@ -1,6 +1,6 @@
 // The light framework's decoding effect and effect factory.
 
-#include "FrameTestUtils.h"
+#include "support/FrameTestUtils.h"
 #include "support/TestFiles.h"
 
 #include <framework-lite/FrameControls.h>

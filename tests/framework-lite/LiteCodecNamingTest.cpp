@@ -1,6 +1,6 @@
 // Codec naming and localisation of the light framework.
-#include "MapTranslator.h"
-#include "QtPrinting.h"
+#include "support/MapTranslator.h"
+#include "support/QtPrinting.h"
 
 #include <framework/CodecNaming.h>
 #include <framework/Localization.h>
