@@ -33,6 +33,25 @@ std::string NameOf(const boost::intrusive_ptr<PhotoUtil::IFormatSettings>& setti
     return settings ? "\"" + settings->GetSettingsId() + "\"" : std::string("no settings");
 }
 
+// Both kinds take their value from their own kind only: the format's prototype
+// of that id, or other settings of that kind.
+template <class Kind> void TakeFromFormat(Kind& setting, const PhotoUtil::FormatHelper::FormatPair& format)
+{
+    if (const Kind* prototype = PrototypeOf<Kind>(format, setting.GetSettingsId())) {
+        setting.SetValue(prototype->Value());
+    }
+}
+
+template <class Kind>
+void TakeFromSettings(Kind& setting, const boost::intrusive_ptr<PhotoUtil::IFormatSettings>& settings)
+{
+    const auto* other = dynamic_cast<const Kind*>(settings.get());
+    if (!other) {
+        Fail("Settings \"" + setting.GetSettingsId() + "\" cannot take their value from " + NameOf(settings));
+    }
+    setting.SetValue(other->Value());
+}
+
 } // namespace
 
 IntegerSaveSetting::IntegerSaveSetting(std::string id, int minimum, int maximum, int value)
@@ -54,18 +73,12 @@ std::string IntegerSaveSetting::Describe() const
 
 void IntegerSaveSetting::InitFromFormat(const PhotoUtil::FormatHelper::FormatPair& format)
 {
-    if (const IntegerSaveSetting* prototype = PrototypeOf<IntegerSaveSetting>(format, m_id)) {
-        SetValue(prototype->Value());
-    }
+    TakeFromFormat(*this, format);
 }
 
 void IntegerSaveSetting::InitFromSettings(const boost::intrusive_ptr<PhotoUtil::IFormatSettings>& settings)
 {
-    const auto* other = dynamic_cast<const IntegerSaveSetting*>(settings.get());
-    if (!other) {
-        Fail("Settings \"" + m_id + "\" cannot take their value from " + NameOf(settings));
-    }
-    SetValue(other->Value());
+    TakeFromSettings(*this, settings);
 }
 
 boost::intrusive_ptr<PhotoUtil::IFormatSettings> IntegerSaveSetting::Clone() const
@@ -94,18 +107,12 @@ std::string ChoiceSaveSetting::Describe() const
 
 void ChoiceSaveSetting::InitFromFormat(const PhotoUtil::FormatHelper::FormatPair& format)
 {
-    if (const ChoiceSaveSetting* prototype = PrototypeOf<ChoiceSaveSetting>(format, m_id)) {
-        SetValue(prototype->Value());
-    }
+    TakeFromFormat(*this, format);
 }
 
 void ChoiceSaveSetting::InitFromSettings(const boost::intrusive_ptr<PhotoUtil::IFormatSettings>& settings)
 {
-    const auto* other = dynamic_cast<const ChoiceSaveSetting*>(settings.get());
-    if (!other) {
-        Fail("Settings \"" + m_id + "\" cannot take their value from " + NameOf(settings));
-    }
-    SetValue(other->Value());
+    TakeFromSettings(*this, settings);
 }
 
 boost::intrusive_ptr<PhotoUtil::IFormatSettings> ChoiceSaveSetting::Clone() const
