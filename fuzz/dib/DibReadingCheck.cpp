@@ -6,7 +6,7 @@
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 #include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
-#include <PhotoUtil/Clipboard/Native/DibReader_p.h>
+#include <PhotoUtil/Clipboard/Native/DibConversion_p.h>
 #include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <framework-lite/FrameControls.h>
 #include <framework/Exception.h>

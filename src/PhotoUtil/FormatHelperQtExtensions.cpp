@@ -1,31 +1,22 @@
 // Extension lists, the open-file test and the transparency list.
 #include "PhotoUtil/FormatHelperQt.h"
 
+#include "PhotoUtil/RegularFile_p.h"
+
 #include <framework/FormatConfig.h>
 #include <framework/FormatRegistry.h>
 #include <framework/QtImageUtils.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QLatin1Char>
 #include <QStringList>
 #include <QStringLiteral>
 #include <QStringView>
 #include <QtGlobal>
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-#include <QTextCodec>
-#endif
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <unordered_set>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace Vexaro::PhotoUtil {
 
@@ -87,91 +78,6 @@ private:
     std::unordered_set<std::u16string_view> m_views;
 };
 
-#ifdef Q_OS_UNIX
-// What QFileInfo::suffix() gives on this system, without building a QFileInfo:
-// the text after the last dot of the file name; empty without a dot.
-QStringView FileSuffix(const QString& path)
-{
-    for (int i = path.size() - 1; i >= 0; --i) {
-        const QChar c = path.at(i);
-        if (c == QLatin1Char('.')) {
-            return QStringView(path).mid(i + 1);
-        }
-        if (c == QLatin1Char('/')) {
-            break;
-        }
-    }
-    return {};
-}
-
-// Whether the locale's encoding, the one QFile::encodeName uses, is UTF-8.
-bool LocaleIsUtf8()
-{
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    const QTextCodec* codec = QTextCodec::codecForLocale();
-    return codec != nullptr && codec->mibEnum() == 106;
-#else
-    return true; // Qt 6 encodes file names as UTF-8 on Unix
-#endif
-}
-
-// Copies an ASCII path without NUL into the buffer as the C string of its
-// bytes, which are its UTF-8; false for any other path or one too long.
-template <size_t Size> bool CopyAsciiName(const QString& path, char (&name)[Size])
-{
-    if (static_cast<size_t>(path.size()) >= Size) {
-        return false;
-    }
-    const QChar* text = path.constData();
-    for (int i = 0; i < path.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == 0 || c >= 0x80) {
-            return false;
-        }
-        name[i] = static_cast<char>(c);
-    }
-    name[path.size()] = '\0';
-    return true;
-}
-
-// Whether the path names a regular file, after links, with one stat. For a path
-// of the file system a plain stat answers what QFileInfo::isFile answers,
-// without the work Qt does around its own stat (its private data, the cache),
-// which adds about a third to the system call's time. Qt's resources (":/...")
-// are Qt's to answer.
-bool IsRegularFile(const QString& path)
-{
-    if (path.startsWith(QLatin1Char(':'))) {
-        return QFileInfo(path).isFile();
-    }
-    // The name's bytes as QFile::encodeName makes them; the usual ASCII path
-    // under a UTF-8 locale is copied on the stack instead.
-    char ascii[512];
-    QByteArray encoded;
-    const char* name = ascii;
-    if (!LocaleIsUtf8() || !CopyAsciiName(path, ascii)) {
-        encoded = QFile::encodeName(path);
-        // A NUL would cut the name short; Qt names no file by such a path.
-        if (std::memchr(encoded.constData(), '\0', static_cast<size_t>(encoded.size())) != nullptr) {
-            return false;
-        }
-        name = encoded.constData();
-    }
-    struct stat status;
-    return ::stat(name, &status) == 0 && S_ISREG(status.st_mode);
-}
-#else
-QString FileSuffix(const QString& path)
-{
-    return QFileInfo(path).suffix();
-}
-
-bool IsRegularFile(const QString& path)
-{
-    return QFileInfo(path).isFile();
-}
-#endif
-
 } // namespace
 
 QString FormatHelperQt::GetSupportedFormatExtensionsForGroup(const std::string& group, const std::string& separator)
@@ -195,7 +101,7 @@ QString FormatHelperQt::GetSupportedFormatExtensionsForGroup(const std::string& 
 
 bool FormatHelperQt::CanOpenFile(const QString& path)
 {
-    const auto suffix = FileSuffix(path);
+    const QStringView suffix = FileSuffix(path);
     // A bar in the suffix would let it span two adjacent extensions of the lookup text.
     if (suffix.isEmpty() || std::find(suffix.begin(), suffix.end(), QLatin1Char('|')) != suffix.end()) {
         return false;

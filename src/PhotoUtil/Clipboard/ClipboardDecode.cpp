@@ -2,6 +2,7 @@
 
 #include "PhotoUtil/Clipboard/DecodeBudget_p.h"
 #include "PhotoUtil/Log_p.h"
+#include "PhotoUtil/RegularFile_p.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,54 +11,7 @@
 #include <QImageReader>
 #include <QSize>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace Vexaro::PhotoUtil {
-
-namespace {
-
-enum class Opened
-{
-    Regular,    // open, and a regular file
-    NotRegular, // a FIFO, device, socket or directory: never to be read
-    Failed,     // not opened (missing, no permission ...)
-};
-
-#ifndef _WIN32
-// Opens the path for reading without blocking (a FIFO put in place of the file
-// would otherwise wait for a writer) and keeps it only when it is a regular file.
-Opened OpenRegularFile(const QString& path, QFile& file)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return Opened::Failed;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Opened::NotRegular;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Opened::Failed;
-    }
-    return Opened::Regular;
-}
-#else
-// Windows names its pipes and devices with paths that LocalFilePath already
-// refuses (\\.\pipe\..., \\?\...); what is left opens as a file.
-Opened OpenRegularFile(const QString& path, QFile& file)
-{
-    file.setFileName(path);
-    return file.open(QIODevice::ReadOnly) ? Opened::Regular : Opened::Failed;
-}
-#endif
-
-} // namespace
 
 bool DeclaredSizeWithinBudget(QImageReader& reader)
 {
@@ -99,12 +53,12 @@ bool FileWithinBudget(const QString& path)
 {
     QFile file;
     switch (OpenRegularFile(path, file)) {
-    case Opened::NotRegular:
+    case OpenedFile::NotRegular:
         return false;
-    case Opened::Failed:
+    case OpenedFile::Failed:
         // Nothing to measure; the loader tries, fails and says why.
         return true;
-    case Opened::Regular:
+    case OpenedFile::Regular:
         break;
     }
     // The reader guesses by content first and by the name's suffix after, as

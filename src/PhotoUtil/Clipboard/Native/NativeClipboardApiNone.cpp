@@ -31,11 +31,4 @@ NativeClipboardApi& NoNativeClipboardApi()
     return api;
 }
 
-#ifndef _WIN32
-NativeClipboardApi& DefaultNativeClipboardApi()
-{
-    return NoNativeClipboardApi();
-}
-#endif
-
 } // namespace Vexaro::PhotoUtil::Native
