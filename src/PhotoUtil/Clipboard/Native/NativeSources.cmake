@@ -1,6 +1,6 @@
 # The native clipboard layer's sources, named once for every build that
 # compiles them: the library (src/CMakeLists.txt) and the Windows build of the
-# wine tests (tests/wine/windows/CMakeLists.txt). A new file of this folder goes
+# wine tests (tests/clipboard/native/wine/windows/CMakeLists.txt). A new file of this folder goes
 # into one of these lists.
 
 # The seam, the opening, the bitmap conversion and the reads through the seam:
