@@ -6,6 +6,7 @@
 #include "fake/FakeNativeClipboard.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/ClipboardSources_p.h>
 #include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <framework/QtImageUtils.h>
 
@@ -14,13 +15,18 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace PhotoUtilFuzz {
 namespace {
 
 using Vexaro::PhotoUtil::ClipboardDataKind;
+using Vexaro::PhotoUtil::ClipboardSource;
 using Vexaro::PhotoUtil::IClipboardUser;
+using Vexaro::PhotoUtil::SourceChoice;
+using Vexaro::PhotoUtil::SourceYield;
 
 const std::string ClientName = "FuzzHost";
 constexpr int32_t ClientNumber = 7;
@@ -240,7 +246,7 @@ struct Expected
     } kind = AnyPixmap;
     QImage picture;
     bool exact = true;
-    // A source before the native bitmap decides: the native clipboard stays shut.
+    // No source the paste asked opens the native clipboard: it stays shut.
     bool nativeUntouched = false;
 };
 
@@ -260,6 +266,12 @@ bool UrlsPlain(const PasteInput& input)
     return true;
 }
 
+const FixtureFile& FixtureOf(const PasteUrl& url)
+{
+    const PasteFixture& fixture = PasteFixture::Get();
+    return fixture.Files().at(url.index % fixture.Files().size());
+}
+
 // Regular files of an image's kind only: not the text, the missing name or the folder.
 bool FixtureOpenable(const FixtureFile& file)
 {
@@ -267,100 +279,158 @@ bool FixtureOpenable(const FixtureFile& file)
            file.name != QLatin1String("folder.png");
 }
 
-// The picture of the first URL file that loads; nothing when none does; and an
-// unknown outcome when a file whose loading is uncertain comes first.
-std::optional<std::optional<FixtureFile>> FirstLoadingFile(const PasteInput& input)
+Expected Delivers(Expected::Kind kind, const QImage& picture = QImage(), bool exact = true)
 {
-    if (!(input.content & PasteContent::Urls)) {
-        return std::optional<FixtureFile>();
-    }
-    const PasteFixture& fixture = PasteFixture::Get();
-    for (const PasteUrl& url : input.urls) {
-        if (url.kind != PasteUrlKind::Fixture) {
-            continue;
-        }
-        const FixtureFile& file = fixture.Files().at(url.index % fixture.Files().size());
-        if (file.loads == Loads::Unknown) {
-            return std::nullopt;
-        }
-        if (file.loads == Loads::Yes) {
-            return std::optional<FixtureFile>(file);
-        }
-    }
-    return std::optional<FixtureFile>();
+    Expected expected;
+    expected.kind = kind;
+    expected.picture = picture;
+    expected.exact = exact;
+    return expected;
 }
 
 Expected ImageDataOutcome(const PasteInput& input)
 {
-    Expected expected;
     switch (input.imageKind) {
     case PasteImageKind::Text:
     case PasteImageKind::Bytes:
-        expected.kind = Expected::NullPixmap;
-        break;
+        return Delivers(Expected::NullPixmap);
     case PasteImageKind::Argb32:
-        expected.kind = Expected::Picture;
-        expected.picture = PictureFromPixels(input);
-        expected.exact = false; // premultiplied on the way
-        break;
+        return Delivers(Expected::Picture, PictureFromPixels(input), false); // premultiplied on the way
     default:
-        expected.kind = Expected::Picture;
-        expected.picture = PictureFromPixels(input);
-        break;
+        return Delivers(Expected::Picture, PictureFromPixels(input));
     }
-    return expected;
+}
+
+// One source of the generated clipboard as a paste finds it.
+struct Found
+{
+    SourceYield yield = SourceYield::Nothing;
+    Expected delivers;
+};
+
+Found Taken(Expected delivers)
+{
+    return {SourceYield::Taken, std::move(delivers)};
+}
+
+const Found Unknown{SourceYield::Unknown, Expected()};
+
+SourceYield TakenIf(bool there)
+{
+    return there ? SourceYield::Taken : SourceYield::Nothing;
+}
+
+bool NativeBitmapOpens(const PasteInput& input)
+{
+    return (input.content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts;
+}
+
+// What a generated input holds in each of the library's sources, for the probe
+// and for the paste. Which source wins is the library's table's to say.
+struct SourceKnowledge
+{
+    const char* name;
+    SourceYield (*probed)(const PasteInput& input);
+    Found (*pasted)(const PasteInput& input);
+    bool opensNative = false;
+};
+
+const SourceKnowledge Knowledge[] = {
+    // The input is never this process's own image copy.
+    {"own copy", [](const PasteInput&) { return SourceYield::Nothing; }, [](const PasteInput&) { return Found(); }},
+    {"scene items", [](const PasteInput& input) { return TakenIf(input.content & PasteContent::SceneItems); },
+     [](const PasteInput& input) {
+         return input.content & PasteContent::SceneItems ? Taken(Delivers(Expected::SceneItems)) : Found();
+     }},
+    {"private pixmap", [](const PasteInput& input) { return TakenIf(input.content & PasteContent::OwnPixmap); },
+     [](const PasteInput& input) {
+         if (!(input.content & PasteContent::OwnPixmap) || input.privateKind == PastePrivateKind::NotPng) {
+             return Found();
+         }
+         // Bytes decode to whatever they hold.
+         return input.privateKind == PastePrivateKind::Png ? Taken(Delivers(Expected::Picture, PrivatePicture()))
+                                                           : Unknown;
+     }},
+    {"local file",
+     [](const PasteInput& input) {
+         if (!UrlsPlain(input)) {
+             return SourceYield::Unknown;
+         }
+         bool openable = false;
+         for (const PasteUrl& url : input.urls) {
+             openable = openable || (url.kind == PasteUrlKind::Fixture && FixtureOpenable(FixtureOf(url)));
+         }
+         return TakenIf((input.content & PasteContent::Urls) && openable);
+     },
+     [](const PasteInput& input) {
+         if (!(input.content & PasteContent::Urls)) {
+             return Found();
+         }
+         if (!UrlsPlain(input)) {
+             return Unknown;
+         }
+         // The first file that loads; one whose loading is uncertain leaves it open.
+         for (const PasteUrl& url : input.urls) {
+             if (url.kind != PasteUrlKind::Fixture || FixtureOf(url).loads == Loads::No) {
+                 continue;
+             }
+             const FixtureFile& file = FixtureOf(url);
+             return file.loads == Loads::Yes ? Taken(Delivers(Expected::Picture, file.image, file.lossless)) : Unknown;
+         }
+         return Found();
+     }},
+    {"preferred native format", [](const PasteInput&) { return SourceYield::Nothing; },
+     [](const PasteInput& input) {
+         const uint8_t both = PasteContent::PreferredFormat | PasteContent::ImageData;
+         return (input.content & both) == both ? Taken(ImageDataOutcome(input)) : Found();
+     }},
+    // Whatever the block converts to, if anything.
+    {"native bitmap", [](const PasteInput& input) { return TakenIf(NativeBitmapOpens(input)); },
+     [](const PasteInput& input) { return NativeBitmapOpens(input) ? Unknown : Found(); }, true},
+    {"image data", [](const PasteInput& input) { return TakenIf(input.content & PasteContent::ImageData); },
+     [](const PasteInput& input) {
+         return input.content & PasteContent::ImageData ? Taken(ImageDataOutcome(input)) : Found();
+     }},
+};
+
+const SourceKnowledge* KnowledgeOf(const ClipboardSource& source)
+{
+    for (const SourceKnowledge& known : Knowledge) {
+        if (std::strcmp(known.name, source.name) == 0) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+// A source of the library's that the check has no knowledge of, or null.
+const char* UnknownSource()
+{
+    for (const ClipboardSource& source : Vexaro::PhotoUtil::ClipboardSources()) {
+        if (KnowledgeOf(source) == nullptr) {
+            return source.name;
+        }
+    }
+    return nullptr;
 }
 
 Expected PredictPaste(const PasteInput& input)
 {
-    Expected expected;
     if (ExtraFormatsInterfere(input)) {
-        return expected;
+        return Expected();
     }
-    const uint8_t content = input.content;
-    if (content & PasteContent::SceneItems) {
-        expected.kind = Expected::SceneItems;
-        expected.nativeUntouched = true;
-        return expected;
+    bool nativeAsked = false;
+    const SourceChoice choice = Vexaro::PhotoUtil::WalkPaste([&](const ClipboardSource& source) {
+        const SourceKnowledge& known = *KnowledgeOf(source);
+        nativeAsked = nativeAsked || known.opensNative;
+        return known.pasted(input).yield;
+    });
+    if (!choice.decided) {
+        return Expected();
     }
-    if (content & PasteContent::OwnPixmap) {
-        if (input.privateKind == PastePrivateKind::Png) {
-            expected.kind = Expected::Picture;
-            expected.picture = PrivatePicture();
-            expected.nativeUntouched = true;
-            return expected;
-        }
-        if (input.privateKind == PastePrivateKind::Bytes) {
-            return expected; // whatever the bytes decode to
-        }
-    }
-    if (!UrlsPlain(input)) {
-        return expected;
-    }
-    const auto file = FirstLoadingFile(input);
-    const bool image = content & PasteContent::ImageData;
-    if ((content & PasteContent::PreferredFormat) && image) {
-        expected = ImageDataOutcome(input);
-        expected.nativeUntouched = true;
-        return expected;
-    }
-    if (!file) {
-        return expected;
-    }
-    if (*file) {
-        expected.kind = Expected::Picture;
-        expected.picture = (*file)->image;
-        expected.exact = (*file)->lossless;
-        expected.nativeUntouched = true;
-        return expected;
-    }
-    if ((content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts) {
-        return expected; // whatever the block converts to
-    }
-    if (image) {
-        return ImageDataOutcome(input);
-    }
-    expected.kind = Expected::NullPixmap;
+    Expected expected =
+        choice.source != nullptr ? KnowledgeOf(*choice.source)->pasted(input).delivers : Delivers(Expected::NullPixmap);
+    expected.nativeUntouched = !nativeAsked;
     return expected;
 }
 
@@ -369,32 +439,12 @@ std::optional<ClipboardDataKind> PredictProbe(const PasteInput& input)
     if (ExtraFormatsInterfere(input)) {
         return std::nullopt;
     }
-    const uint8_t content = input.content;
-    if (content & PasteContent::OwnPixmap) {
-        return ClipboardDataKind::Image;
-    }
-    if (content & PasteContent::SceneItems) {
-        return ClipboardDataKind::SceneItems;
-    }
-    if (!UrlsPlain(input)) {
+    const SourceChoice choice = Vexaro::PhotoUtil::WalkProbe(
+        [&input](const ClipboardSource& source) { return KnowledgeOf(source)->probed(input); });
+    if (!choice.decided) {
         return std::nullopt;
     }
-    if (content & PasteContent::Urls) {
-        const PasteFixture& fixture = PasteFixture::Get();
-        for (const PasteUrl& url : input.urls) {
-            if (url.kind == PasteUrlKind::Fixture &&
-                FixtureOpenable(fixture.Files().at(url.index % fixture.Files().size()))) {
-                return ClipboardDataKind::Image;
-            }
-        }
-    }
-    if ((content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts) {
-        return ClipboardDataKind::Image;
-    }
-    if (content & PasteContent::ImageData) {
-        return ClipboardDataKind::Image;
-    }
-    return ClipboardDataKind::NoData;
+    return choice.source != nullptr ? choice.source->probeAnswer : ClipboardDataKind::NoData;
 }
 
 const char* KindName(ClipboardDataKind kind)
@@ -502,27 +552,11 @@ std::string CheckPaste(const PasteInput& input, PhotoUtilTest::FakeNativeClipboa
         }
     }
 
-    const Expected expected = PredictPaste(input);
-    if (expected.nativeUntouched && fake.CountCalls("OpenClipboard") != 0) {
-        return "the paste opened the native clipboard although an earlier source decided";
-    }
-    switch (expected.kind) {
-    case Expected::SceneItems:
-        return client.items == 1 ? std::string() : "a pixmap instead of the scene items";
-    case Expected::NullPixmap:
-        if (client.pixmaps != 1 || !client.pixmap.isNull()) {
-            return "something instead of a null pixmap";
-        }
-        return std::string();
-    case Expected::Picture:
-        if (client.pixmaps != 1) {
-            return "scene items instead of a picture";
-        }
-        return ComparePicture(client.pixmap, expected);
-    case Expected::AnyPixmap:
-        break;
-    }
-    return std::string();
+    PasteAnswer answer;
+    answer.sceneItems = client.items == 1;
+    answer.pixmap = client.pixmap;
+    answer.nativeOpened = fake.CountCalls("OpenClipboard") != 0;
+    return JudgePaste(input, answer);
 }
 
 } // namespace
@@ -586,6 +620,31 @@ QByteArray EncodePasteInput(const PasteInput& input)
     return writer.Bytes(input.uriList).Raw(input.nativeBlock).Data();
 }
 
+std::string JudgePaste(const PasteInput& input, const PasteAnswer& answer)
+{
+    const Expected expected = PredictPaste(input);
+    if (expected.nativeUntouched && answer.nativeOpened) {
+        return "the paste opened the native clipboard although an earlier source decided";
+    }
+    switch (expected.kind) {
+    case Expected::SceneItems:
+        return answer.sceneItems ? std::string() : "a pixmap instead of the scene items";
+    case Expected::NullPixmap:
+        if (answer.sceneItems || !answer.pixmap.isNull()) {
+            return "something instead of a null pixmap";
+        }
+        return std::string();
+    case Expected::Picture:
+        if (answer.sceneItems) {
+            return "scene items instead of a picture";
+        }
+        return ComparePicture(answer.pixmap, expected);
+    case Expected::AnyPixmap:
+        break;
+    }
+    return std::string();
+}
+
 std::string CheckClipboardPaste(const uint8_t* data, std::size_t size)
 {
     return CheckClipboardPaste(DecodePasteInput(data, size));
@@ -593,6 +652,9 @@ std::string CheckClipboardPaste(const uint8_t* data, std::size_t size)
 
 std::string CheckClipboardPaste(const PasteInput& input)
 {
+    if (const char* name = UnknownSource()) {
+        return std::string("the check does not know the clipboard source \"") + name + "\"";
+    }
     PhotoUtilTest::ScopedFakeNativeClipboard fake;
     if (input.content & PasteContent::NativeBitmap) {
         fake.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT,
