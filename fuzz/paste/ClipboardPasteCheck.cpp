@@ -15,7 +15,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
-#include <cstring>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -244,203 +244,133 @@ struct Expected
         NullPixmap,
         AnyPixmap,
     } kind = AnyPixmap;
-    QImage picture;
+    QImage picture{};
     bool exact = true;
     // No source the paste asked opens the native clipboard: it stays shut.
     bool nativeUntouched = false;
 };
-
-bool UrlsPlain(const PasteInput& input)
-{
-    if (!(input.content & PasteContent::Urls)) {
-        return true;
-    }
-    if (input.rawUriList) {
-        return false;
-    }
-    for (const PasteUrl& url : input.urls) {
-        if (url.kind != PasteUrlKind::Fixture && url.kind != PasteUrlKind::Remote) {
-            return false;
-        }
-    }
-    return true;
-}
-
-const FixtureFile& FixtureOf(const PasteUrl& url)
-{
-    const PasteFixture& fixture = PasteFixture::Get();
-    return fixture.Files().at(url.index % fixture.Files().size());
-}
-
-// Regular files of an image's kind only: not the text, the missing name or the folder.
-bool FixtureOpenable(const FixtureFile& file)
-{
-    return file.name != QLatin1String("notes.txt") && file.name != QLatin1String("missing.png") &&
-           file.name != QLatin1String("folder.png");
-}
-
-Expected Delivers(Expected::Kind kind, const QImage& picture = QImage(), bool exact = true)
-{
-    Expected expected;
-    expected.kind = kind;
-    expected.picture = picture;
-    expected.exact = exact;
-    return expected;
-}
 
 Expected ImageDataOutcome(const PasteInput& input)
 {
     switch (input.imageKind) {
     case PasteImageKind::Text:
     case PasteImageKind::Bytes:
-        return Delivers(Expected::NullPixmap);
+        return Expected{Expected::NullPixmap};
     case PasteImageKind::Argb32:
-        return Delivers(Expected::Picture, PictureFromPixels(input), false); // premultiplied on the way
+        return Expected{Expected::Picture, PictureFromPixels(input), false}; // premultiplied on the way
     default:
-        return Delivers(Expected::Picture, PictureFromPixels(input));
+        return Expected{Expected::Picture, PictureFromPixels(input)};
     }
 }
 
-// One source of the generated clipboard as a paste finds it.
-struct Found
+// One source of a generated clipboard: whether the probe finds it, whether the
+// paste does, and what the paste then delivers.
+struct Holding
 {
-    SourceYield yield = SourceYield::Nothing;
+    SourceYield probed = SourceYield::Nothing;
+    SourceYield pasted = SourceYield::Nothing;
     Expected delivers;
+    bool opensNative = false; // asking it opens the native clipboard
 };
 
-Found Taken(Expected delivers)
-{
-    return {SourceYield::Taken, std::move(delivers)};
-}
-
-const Found Unknown{SourceYield::Unknown, Expected()};
+const Holding Open{SourceYield::Unknown, SourceYield::Unknown, Expected()};
 
 SourceYield TakenIf(bool there)
 {
     return there ? SourceYield::Taken : SourceYield::Nothing;
 }
 
-bool NativeBitmapOpens(const PasteInput& input)
+// Only fixture files and remote addresses say plainly what the URLs hold. The
+// probe counts regular files of an image's kind (not the text, the missing name
+// or the folder); the paste takes the first file that loads, and one whose
+// loading is uncertain leaves it open.
+Holding LocalFile(const PasteInput& input)
 {
-    return (input.content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts;
+    Holding file;
+    if (!(input.content & PasteContent::Urls)) {
+        return file;
+    }
+    if (input.rawUriList) {
+        return Open;
+    }
+    for (const PasteUrl& url : input.urls) {
+        if (url.kind != PasteUrlKind::Fixture && url.kind != PasteUrlKind::Remote) {
+            return Open;
+        }
+    }
+    const std::vector<FixtureFile>& files = PasteFixture::Get().Files();
+    const QStringList unopenable = {QStringLiteral("notes.txt"), QStringLiteral("missing.png"),
+                                    QStringLiteral("folder.png")};
+    for (const PasteUrl& url : input.urls) {
+        const FixtureFile& fixture = files.at(url.index % files.size());
+        if (url.kind == PasteUrlKind::Remote) {
+            continue;
+        }
+        file.probed = unopenable.contains(fixture.name) ? file.probed : SourceYield::Taken;
+        if (fixture.loads != Loads::No && file.pasted == SourceYield::Nothing) {
+            file.pasted = fixture.loads == Loads::Yes ? SourceYield::Taken : SourceYield::Unknown;
+            file.delivers = Expected{Expected::Picture, fixture.image, fixture.lossless};
+        }
+    }
+    return file;
 }
 
-// What a generated input holds in each of the library's sources, for the probe
-// and for the paste. Which source wins is the library's table's to say.
-struct SourceKnowledge
+// What the input holds, by the names of the library's sources; which of them
+// wins is the library's table's to say. The input is never this process's own
+// copy, and a private pixmap of bytes decodes to whatever they hold. A source
+// the check knows nothing of makes the lookup throw.
+std::map<std::string, Holding> Holdings(const PasteInput& input)
 {
-    const char* name;
-    SourceYield (*probed)(const PasteInput& input);
-    Found (*pasted)(const PasteInput& input);
-    bool opensNative = false;
-};
-
-const SourceKnowledge Knowledge[] = {
-    // The input is never this process's own image copy.
-    {"own copy", [](const PasteInput&) { return SourceYield::Nothing; }, [](const PasteInput&) { return Found(); }},
-    {"scene items", [](const PasteInput& input) { return TakenIf(input.content & PasteContent::SceneItems); },
-     [](const PasteInput& input) {
-         return input.content & PasteContent::SceneItems ? Taken(Delivers(Expected::SceneItems)) : Found();
-     }},
-    {"private pixmap", [](const PasteInput& input) { return TakenIf(input.content & PasteContent::OwnPixmap); },
-     [](const PasteInput& input) {
-         if (!(input.content & PasteContent::OwnPixmap) || input.privateKind == PastePrivateKind::NotPng) {
-             return Found();
-         }
-         // Bytes decode to whatever they hold.
-         return input.privateKind == PastePrivateKind::Png ? Taken(Delivers(Expected::Picture, PrivatePicture()))
-                                                           : Unknown;
-     }},
-    {"local file",
-     [](const PasteInput& input) {
-         if (!UrlsPlain(input)) {
-             return SourceYield::Unknown;
-         }
-         bool openable = false;
-         for (const PasteUrl& url : input.urls) {
-             openable = openable || (url.kind == PasteUrlKind::Fixture && FixtureOpenable(FixtureOf(url)));
-         }
-         return TakenIf((input.content & PasteContent::Urls) && openable);
-     },
-     [](const PasteInput& input) {
-         if (!(input.content & PasteContent::Urls)) {
-             return Found();
-         }
-         if (!UrlsPlain(input)) {
-             return Unknown;
-         }
-         // The first file that loads; one whose loading is uncertain leaves it open.
-         for (const PasteUrl& url : input.urls) {
-             if (url.kind != PasteUrlKind::Fixture || FixtureOf(url).loads == Loads::No) {
-                 continue;
-             }
-             const FixtureFile& file = FixtureOf(url);
-             return file.loads == Loads::Yes ? Taken(Delivers(Expected::Picture, file.image, file.lossless)) : Unknown;
-         }
-         return Found();
-     }},
-    {"preferred native format", [](const PasteInput&) { return SourceYield::Nothing; },
-     [](const PasteInput& input) {
-         const uint8_t both = PasteContent::PreferredFormat | PasteContent::ImageData;
-         return (input.content & both) == both ? Taken(ImageDataOutcome(input)) : Found();
-     }},
+    std::map<std::string, Holding> held;
+    if (ExtraFormatsInterfere(input)) {
+        for (const ClipboardSource& source : Vexaro::PhotoUtil::ClipboardSources()) {
+            held[source.name] = Open;
+        }
+        return held;
+    }
+    const uint8_t content = input.content;
+    const bool items = content & PasteContent::SceneItems;
+    const bool own = content & PasteContent::OwnPixmap;
+    const bool image = content & PasteContent::ImageData;
+    const bool native = (content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts;
+    held["own copy"] = Holding();
+    held["scene items"] = {TakenIf(items), TakenIf(items), Expected{Expected::SceneItems}};
+    held["private pixmap"] = {TakenIf(own),
+                              !own || input.privateKind == PastePrivateKind::NotPng ? SourceYield::Nothing
+                              : input.privateKind == PastePrivateKind::Png          ? SourceYield::Taken
+                                                                                    : SourceYield::Unknown,
+                              Expected{Expected::Picture, PrivatePicture()}};
+    held["local file"] = LocalFile(input);
+    held["preferred native format"] = {
+        SourceYield::Nothing, TakenIf(image && (content & PasteContent::PreferredFormat)), ImageDataOutcome(input)};
     // Whatever the block converts to, if anything.
-    {"native bitmap", [](const PasteInput& input) { return TakenIf(NativeBitmapOpens(input)); },
-     [](const PasteInput& input) { return NativeBitmapOpens(input) ? Unknown : Found(); }, true},
-    {"image data", [](const PasteInput& input) { return TakenIf(input.content & PasteContent::ImageData); },
-     [](const PasteInput& input) {
-         return input.content & PasteContent::ImageData ? Taken(ImageDataOutcome(input)) : Found();
-     }},
-};
-
-const SourceKnowledge* KnowledgeOf(const ClipboardSource& source)
-{
-    for (const SourceKnowledge& known : Knowledge) {
-        if (std::strcmp(known.name, source.name) == 0) {
-            return &known;
-        }
-    }
-    return nullptr;
-}
-
-// A source of the library's that the check has no knowledge of, or null.
-const char* UnknownSource()
-{
-    for (const ClipboardSource& source : Vexaro::PhotoUtil::ClipboardSources()) {
-        if (KnowledgeOf(source) == nullptr) {
-            return source.name;
-        }
-    }
-    return nullptr;
+    held["native bitmap"] = {TakenIf(native), native ? SourceYield::Unknown : SourceYield::Nothing, Expected(), true};
+    held["image data"] = {TakenIf(image), TakenIf(image), ImageDataOutcome(input)};
+    return held;
 }
 
 Expected PredictPaste(const PasteInput& input)
 {
-    if (ExtraFormatsInterfere(input)) {
-        return Expected();
-    }
+    const std::map<std::string, Holding> held = Holdings(input);
     bool nativeAsked = false;
     const SourceChoice choice = Vexaro::PhotoUtil::WalkPaste([&](const ClipboardSource& source) {
-        const SourceKnowledge& known = *KnowledgeOf(source);
-        nativeAsked = nativeAsked || known.opensNative;
-        return known.pasted(input).yield;
+        nativeAsked = nativeAsked || held.at(source.name).opensNative;
+        return held.at(source.name).pasted;
     });
     if (!choice.decided) {
         return Expected();
     }
     Expected expected =
-        choice.source != nullptr ? KnowledgeOf(*choice.source)->pasted(input).delivers : Delivers(Expected::NullPixmap);
+        choice.source != nullptr ? held.at(choice.source->name).delivers : Expected{Expected::NullPixmap};
     expected.nativeUntouched = !nativeAsked;
     return expected;
 }
 
 std::optional<ClipboardDataKind> PredictProbe(const PasteInput& input)
 {
-    if (ExtraFormatsInterfere(input)) {
-        return std::nullopt;
-    }
-    const SourceChoice choice = Vexaro::PhotoUtil::WalkProbe(
-        [&input](const ClipboardSource& source) { return KnowledgeOf(source)->probed(input); });
+    const std::map<std::string, Holding> held = Holdings(input);
+    const SourceChoice choice =
+        Vexaro::PhotoUtil::WalkProbe([&held](const ClipboardSource& source) { return held.at(source.name).probed; });
     if (!choice.decided) {
         return std::nullopt;
     }
@@ -652,9 +582,6 @@ std::string CheckClipboardPaste(const uint8_t* data, std::size_t size)
 
 std::string CheckClipboardPaste(const PasteInput& input)
 {
-    if (const char* name = UnknownSource()) {
-        return std::string("the check does not know the clipboard source \"") + name + "\"";
-    }
     PhotoUtilTest::ScopedFakeNativeClipboard fake;
     if (input.content & PasteContent::NativeBitmap) {
         fake.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT,
