@@ -171,6 +171,7 @@ const std::vector<ClipboardSource>& ClipboardSources()
 {
     using Kind = ClipboardDataKind;
     namespace Rule = SourceRule;
+    // name, what the probe answers, the rules beside the order, the probe's test, the paste's read
     static const std::vector<ClipboardSource> sources{
         {"own copy", Kind::NoData, Rule::SuiteFormat, nullptr, ReadOwnCopy},
         {"scene items", Kind::SceneItems, Rule::SuiteFormat, HasSceneItems, ReadSceneItems},
