@@ -17,7 +17,6 @@
 #include <QUrl>
 #include <map>
 #include <optional>
-#include <utility>
 
 namespace PhotoUtilFuzz {
 namespace {
