@@ -6,6 +6,7 @@
 #include "fake/FakeNativeClipboard.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/ClipboardSources_p.h>
 #include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <framework/QtImageUtils.h>
 
@@ -14,13 +15,17 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+#include <map>
 #include <optional>
 
 namespace PhotoUtilFuzz {
 namespace {
 
 using Vexaro::PhotoUtil::ClipboardDataKind;
+using Vexaro::PhotoUtil::ClipboardSource;
 using Vexaro::PhotoUtil::IClipboardUser;
+using Vexaro::PhotoUtil::SourceChoice;
+using Vexaro::PhotoUtil::SourceYield;
 
 const std::string ClientName = "FuzzHost";
 constexpr int32_t ClientNumber = 7;
@@ -238,163 +243,137 @@ struct Expected
         NullPixmap,
         AnyPixmap,
     } kind = AnyPixmap;
-    QImage picture;
+    QImage picture{};
     bool exact = true;
-    // A source before the native bitmap decides: the native clipboard stays shut.
+    // No source the paste asked opens the native clipboard: it stays shut.
     bool nativeUntouched = false;
 };
 
-bool UrlsPlain(const PasteInput& input)
-{
-    if (!(input.content & PasteContent::Urls)) {
-        return true;
-    }
-    if (input.rawUriList) {
-        return false;
-    }
-    for (const PasteUrl& url : input.urls) {
-        if (url.kind != PasteUrlKind::Fixture && url.kind != PasteUrlKind::Remote) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Regular files of an image's kind only: not the text, the missing name or the folder.
-bool FixtureOpenable(const FixtureFile& file)
-{
-    return file.name != QLatin1String("notes.txt") && file.name != QLatin1String("missing.png") &&
-           file.name != QLatin1String("folder.png");
-}
-
-// The picture of the first URL file that loads; nothing when none does; and an
-// unknown outcome when a file whose loading is uncertain comes first.
-std::optional<std::optional<FixtureFile>> FirstLoadingFile(const PasteInput& input)
-{
-    if (!(input.content & PasteContent::Urls)) {
-        return std::optional<FixtureFile>();
-    }
-    const PasteFixture& fixture = PasteFixture::Get();
-    for (const PasteUrl& url : input.urls) {
-        if (url.kind != PasteUrlKind::Fixture) {
-            continue;
-        }
-        const FixtureFile& file = fixture.Files().at(url.index % fixture.Files().size());
-        if (file.loads == Loads::Unknown) {
-            return std::nullopt;
-        }
-        if (file.loads == Loads::Yes) {
-            return std::optional<FixtureFile>(file);
-        }
-    }
-    return std::optional<FixtureFile>();
-}
-
 Expected ImageDataOutcome(const PasteInput& input)
 {
-    Expected expected;
     switch (input.imageKind) {
     case PasteImageKind::Text:
     case PasteImageKind::Bytes:
-        expected.kind = Expected::NullPixmap;
-        break;
+        return Expected{Expected::NullPixmap};
     case PasteImageKind::Argb32:
-        expected.kind = Expected::Picture;
-        expected.picture = PictureFromPixels(input);
-        expected.exact = false; // premultiplied on the way
-        break;
+        return Expected{Expected::Picture, PictureFromPixels(input), false}; // premultiplied on the way
     default:
-        expected.kind = Expected::Picture;
-        expected.picture = PictureFromPixels(input);
-        break;
+        return Expected{Expected::Picture, PictureFromPixels(input)};
     }
-    return expected;
+}
+
+// One source of a generated clipboard: whether the probe finds it, whether the
+// paste does, and what the paste then delivers.
+struct Holding
+{
+    SourceYield probed = SourceYield::Nothing;
+    SourceYield pasted = SourceYield::Nothing;
+    Expected delivers;
+    bool opensNative = false; // asking it opens the native clipboard
+};
+
+const Holding Open{SourceYield::Unknown, SourceYield::Unknown, Expected()};
+
+SourceYield TakenIf(bool there)
+{
+    return there ? SourceYield::Taken : SourceYield::Nothing;
+}
+
+// Only fixture files and remote addresses say plainly what the URLs hold. The
+// probe counts regular files of an image's kind (not the text, the missing name
+// or the folder); the paste takes the first file that loads, and one whose
+// loading is uncertain leaves it open.
+Holding LocalFile(const PasteInput& input)
+{
+    Holding file;
+    if (!(input.content & PasteContent::Urls)) {
+        return file;
+    }
+    if (input.rawUriList) {
+        return Open;
+    }
+    for (const PasteUrl& url : input.urls) {
+        if (url.kind != PasteUrlKind::Fixture && url.kind != PasteUrlKind::Remote) {
+            return Open;
+        }
+    }
+    const std::vector<FixtureFile>& files = PasteFixture::Get().Files();
+    const QStringList unopenable = {QStringLiteral("notes.txt"), QStringLiteral("missing.png"),
+                                    QStringLiteral("folder.png")};
+    for (const PasteUrl& url : input.urls) {
+        const FixtureFile& fixture = files.at(url.index % files.size());
+        if (url.kind == PasteUrlKind::Remote) {
+            continue;
+        }
+        file.probed = unopenable.contains(fixture.name) ? file.probed : SourceYield::Taken;
+        if (fixture.loads != Loads::No && file.pasted == SourceYield::Nothing) {
+            file.pasted = fixture.loads == Loads::Yes ? SourceYield::Taken : SourceYield::Unknown;
+            file.delivers = Expected{Expected::Picture, fixture.image, fixture.lossless};
+        }
+    }
+    return file;
+}
+
+// What the input holds, by the names of the library's sources; which of them
+// wins is the library's table's to say. The input is never this process's own
+// copy, and a private pixmap of bytes decodes to whatever they hold. A source
+// the check knows nothing of makes the lookup throw.
+std::map<std::string, Holding> Holdings(const PasteInput& input)
+{
+    std::map<std::string, Holding> held;
+    if (ExtraFormatsInterfere(input)) {
+        for (const ClipboardSource& source : Vexaro::PhotoUtil::ClipboardSources()) {
+            held[source.name] = Open;
+        }
+        return held;
+    }
+    const uint8_t content = input.content;
+    const bool items = content & PasteContent::SceneItems;
+    const bool own = content & PasteContent::OwnPixmap;
+    const bool image = content & PasteContent::ImageData;
+    const bool native = (content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts;
+    held["own copy"] = Holding();
+    held["scene items"] = {TakenIf(items), TakenIf(items), Expected{Expected::SceneItems}};
+    held["private pixmap"] = {TakenIf(own),
+                              !own || input.privateKind == PastePrivateKind::NotPng ? SourceYield::Nothing
+                              : input.privateKind == PastePrivateKind::Png          ? SourceYield::Taken
+                                                                                    : SourceYield::Unknown,
+                              Expected{Expected::Picture, PrivatePicture()}};
+    held["local file"] = LocalFile(input);
+    held["preferred native format"] = {
+        SourceYield::Nothing, TakenIf(image && (content & PasteContent::PreferredFormat)), ImageDataOutcome(input)};
+    // Whatever the block converts to, if anything.
+    held["native bitmap"] = {TakenIf(native), native ? SourceYield::Unknown : SourceYield::Nothing, Expected(), true};
+    held["image data"] = {TakenIf(image), TakenIf(image), ImageDataOutcome(input)};
+    return held;
 }
 
 Expected PredictPaste(const PasteInput& input)
 {
-    Expected expected;
-    if (ExtraFormatsInterfere(input)) {
-        return expected;
+    const std::map<std::string, Holding> held = Holdings(input);
+    bool nativeAsked = false;
+    const SourceChoice choice = Vexaro::PhotoUtil::WalkPaste([&](const ClipboardSource& source) {
+        nativeAsked = nativeAsked || held.at(source.name).opensNative;
+        return held.at(source.name).pasted;
+    });
+    if (!choice.decided) {
+        return Expected();
     }
-    const uint8_t content = input.content;
-    if (content & PasteContent::SceneItems) {
-        expected.kind = Expected::SceneItems;
-        expected.nativeUntouched = true;
-        return expected;
-    }
-    if (content & PasteContent::OwnPixmap) {
-        if (input.privateKind == PastePrivateKind::Png) {
-            expected.kind = Expected::Picture;
-            expected.picture = PrivatePicture();
-            expected.nativeUntouched = true;
-            return expected;
-        }
-        if (input.privateKind == PastePrivateKind::Bytes) {
-            return expected; // whatever the bytes decode to
-        }
-    }
-    if (!UrlsPlain(input)) {
-        return expected;
-    }
-    const auto file = FirstLoadingFile(input);
-    const bool image = content & PasteContent::ImageData;
-    if ((content & PasteContent::PreferredFormat) && image) {
-        expected = ImageDataOutcome(input);
-        expected.nativeUntouched = true;
-        return expected;
-    }
-    if (!file) {
-        return expected;
-    }
-    if (*file) {
-        expected.kind = Expected::Picture;
-        expected.picture = (*file)->image;
-        expected.exact = (*file)->lossless;
-        expected.nativeUntouched = true;
-        return expected;
-    }
-    if ((content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts) {
-        return expected; // whatever the block converts to
-    }
-    if (image) {
-        return ImageDataOutcome(input);
-    }
-    expected.kind = Expected::NullPixmap;
+    Expected expected =
+        choice.source != nullptr ? held.at(choice.source->name).delivers : Expected{Expected::NullPixmap};
+    expected.nativeUntouched = !nativeAsked;
     return expected;
 }
 
 std::optional<ClipboardDataKind> PredictProbe(const PasteInput& input)
 {
-    if (ExtraFormatsInterfere(input)) {
+    const std::map<std::string, Holding> held = Holdings(input);
+    const SourceChoice choice =
+        Vexaro::PhotoUtil::WalkProbe([&held](const ClipboardSource& source) { return held.at(source.name).probed; });
+    if (!choice.decided) {
         return std::nullopt;
     }
-    const uint8_t content = input.content;
-    if (content & PasteContent::OwnPixmap) {
-        return ClipboardDataKind::Image;
-    }
-    if (content & PasteContent::SceneItems) {
-        return ClipboardDataKind::SceneItems;
-    }
-    if (!UrlsPlain(input)) {
-        return std::nullopt;
-    }
-    if (content & PasteContent::Urls) {
-        const PasteFixture& fixture = PasteFixture::Get();
-        for (const PasteUrl& url : input.urls) {
-            if (url.kind == PasteUrlKind::Fixture &&
-                FixtureOpenable(fixture.Files().at(url.index % fixture.Files().size()))) {
-                return ClipboardDataKind::Image;
-            }
-        }
-    }
-    if ((content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts) {
-        return ClipboardDataKind::Image;
-    }
-    if (content & PasteContent::ImageData) {
-        return ClipboardDataKind::Image;
-    }
-    return ClipboardDataKind::NoData;
+    return choice.source != nullptr ? choice.source->probeAnswer : ClipboardDataKind::NoData;
 }
 
 const char* KindName(ClipboardDataKind kind)
@@ -502,27 +481,11 @@ std::string CheckPaste(const PasteInput& input, PhotoUtilTest::FakeNativeClipboa
         }
     }
 
-    const Expected expected = PredictPaste(input);
-    if (expected.nativeUntouched && fake.CountCalls("OpenClipboard") != 0) {
-        return "the paste opened the native clipboard although an earlier source decided";
-    }
-    switch (expected.kind) {
-    case Expected::SceneItems:
-        return client.items == 1 ? std::string() : "a pixmap instead of the scene items";
-    case Expected::NullPixmap:
-        if (client.pixmaps != 1 || !client.pixmap.isNull()) {
-            return "something instead of a null pixmap";
-        }
-        return std::string();
-    case Expected::Picture:
-        if (client.pixmaps != 1) {
-            return "scene items instead of a picture";
-        }
-        return ComparePicture(client.pixmap, expected);
-    case Expected::AnyPixmap:
-        break;
-    }
-    return std::string();
+    PasteAnswer answer;
+    answer.sceneItems = client.items == 1;
+    answer.pixmap = client.pixmap;
+    answer.nativeOpened = fake.CountCalls("OpenClipboard") != 0;
+    return JudgePaste(input, answer);
 }
 
 } // namespace
@@ -584,6 +547,31 @@ QByteArray EncodePasteInput(const PasteInput& input)
         writer.Bytes(input.extraFormats[i].name).Bytes(input.extraFormats[i].data);
     }
     return writer.Bytes(input.uriList).Raw(input.nativeBlock).Data();
+}
+
+std::string JudgePaste(const PasteInput& input, const PasteAnswer& answer)
+{
+    const Expected expected = PredictPaste(input);
+    if (expected.nativeUntouched && answer.nativeOpened) {
+        return "the paste opened the native clipboard although an earlier source decided";
+    }
+    switch (expected.kind) {
+    case Expected::SceneItems:
+        return answer.sceneItems ? std::string() : "a pixmap instead of the scene items";
+    case Expected::NullPixmap:
+        if (answer.sceneItems || !answer.pixmap.isNull()) {
+            return "something instead of a null pixmap";
+        }
+        return std::string();
+    case Expected::Picture:
+        if (answer.sceneItems) {
+            return "scene items instead of a picture";
+        }
+        return ComparePicture(answer.pixmap, expected);
+    case Expected::AnyPixmap:
+        break;
+    }
+    return std::string();
 }
 
 std::string CheckClipboardPaste(const uint8_t* data, std::size_t size)

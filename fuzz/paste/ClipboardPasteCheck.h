@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPixmap>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -95,6 +96,18 @@ QByteArray EncodePasteInput(const PasteInput& input);
 // wins, that source's picture delivered. Empty when all held.
 std::string CheckClipboardPaste(const uint8_t* data, std::size_t size);
 std::string CheckClipboardPaste(const PasteInput& input);
+
+// What a paste handed the client, and whether it opened the native clipboard.
+struct PasteAnswer
+{
+    bool sceneItems = false; // scene items rather than a pixmap
+    QPixmap pixmap;
+    bool nativeOpened = false;
+};
+
+// The answer judged by the source that wins for the input, in the library's
+// order of sources: empty when it is right, or when the input leaves it open.
+std::string JudgePaste(const PasteInput& input, const PasteAnswer& answer);
 
 std::vector<QByteArray> ClipboardPasteSeeds();
 

@@ -1,6 +1,10 @@
 // The fuzz checks must be able to fail: frames that differ from their block in
-// one way each are told apart from the frame the block really names.
+// one way each are told apart from the frame the block really names, and a
+// paste that delivers another source than the one that wins is told from the
+// right one.
 #include "dib/DibReadingCheck.h"
+#include "paste/ClipboardPasteCheck.h"
+#include "paste/PasteFixture.h"
 
 #include <framework/CoreManager.h>
 
@@ -179,5 +183,95 @@ TEST(FrameMismatchTest, RowsBeyondTheReportedSizeDoNotCount)
 
 INSTANTIATE_TEST_SUITE_P(Oracle, FrameMismatchTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Clipboards where two sources compete, each judged with the answer of the one
+// that wins and with the answer of the one it beats.
+using PhotoUtilFuzz::PasteAnswer;
+using PhotoUtilFuzz::PasteInput;
+namespace Content = PhotoUtilFuzz::PasteContent;
+
+PasteAnswer PixmapAnswer(const QImage& picture, bool nativeOpened = false)
+{
+    PasteAnswer answer;
+    answer.pixmap = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
+    answer.nativeOpened = nativeOpened;
+    return answer;
+}
+
+PasteAnswer SceneItemsAnswer()
+{
+    PasteAnswer answer;
+    answer.sceneItems = true;
+    return answer;
+}
+
+struct PasteCase
+{
+    const char* name;
+    uint8_t content;
+    uint8_t fixtureFile; // the one URL's file, when the content has URLs
+    std::function<PasteAnswer()> right;
+    std::function<PasteAnswer()> wrong;
+};
+
+// Qt's image data of every case: 2x2 black pixels, as no pixel bytes are given.
+QImage ImageData()
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 0));
+    return image;
+}
+
+QImage PrivatePicture()
+{
+    return PhotoUtilFuzz::FixturePicture(3, 2);
+}
+
+// good.png, and corrupt.png that fails to load.
+constexpr uint8_t GoodFile = 0;
+constexpr uint8_t CorruptFile = 6;
+
+QImage FilePicture()
+{
+    return PhotoUtilFuzz::PasteFixture::Get().Files().at(GoodFile).image;
+}
+
+const PasteCase PasteCases[] = {
+    {"SceneItemsBeforeThePrivatePixmap", Content::SceneItems | Content::OwnPixmap, GoodFile, SceneItemsAnswer,
+     [] { return PixmapAnswer(PrivatePicture()); }},
+    {"PrivatePixmapBeforeImageData", Content::OwnPixmap | Content::ImageData, GoodFile,
+     [] { return PixmapAnswer(PrivatePicture()); }, [] { return PixmapAnswer(ImageData()); }},
+    {"PreferredNativeFormatBeforeTheFile", Content::Urls | Content::PreferredFormat | Content::ImageData, GoodFile,
+     [] { return PixmapAnswer(ImageData()); }, [] { return PixmapAnswer(FilePicture()); }},
+    {"FileBeforeImageData", Content::Urls | Content::ImageData, GoodFile, [] { return PixmapAnswer(FilePicture()); },
+     [] { return PixmapAnswer(ImageData()); }},
+    {"FileLeavesTheNativeClipboardShut", Content::Urls | Content::NativeBitmap, GoodFile,
+     [] { return PixmapAnswer(FilePicture()); }, [] { return PixmapAnswer(FilePicture(), true); }},
+    {"FileThatFailsGivesWayToImageData", Content::Urls | Content::ImageData, CorruptFile,
+     [] { return PixmapAnswer(ImageData()); }, [] { return PixmapAnswer(QImage()); }},
+    {"NothingGivesANullPixmap", 0, GoodFile, [] { return PixmapAnswer(QImage()); },
+     [] { return PixmapAnswer(ImageData()); }},
+};
+
+class PasteMismatchTest : public ::testing::TestWithParam<PasteCase>
+{
+};
+
+TEST_P(PasteMismatchTest, TellsTheWinningSourceFromTheOneItBeats)
+{
+    const PasteCase& test = GetParam();
+    PasteInput input;
+    input.content = test.content;
+    input.imageWidth = 2;
+    input.imageHeight = 2;
+    PhotoUtilFuzz::PasteUrl url;
+    url.index = test.fixtureFile;
+    input.urls = {url};
+    EXPECT_EQ(PhotoUtilFuzz::JudgePaste(input, test.right()), "");
+    EXPECT_NE(PhotoUtilFuzz::JudgePaste(input, test.wrong()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, PasteMismatchTest, ::testing::ValuesIn(PasteCases),
+                         [](const ::testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
 
 } // namespace
