@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace PhotoUtilFuzz {
 namespace {
@@ -348,19 +349,31 @@ std::map<std::string, Holding> Holdings(const PasteInput& input)
     return held;
 }
 
+// A source added to the library's table must be taught here too: say so by name.
+const Holding& HoldingOf(const std::map<std::string, Holding>& held, const char* source)
+{
+    const auto found = held.find(source);
+    if (found == held.end()) {
+        throw std::logic_error(std::string("the paste check does not know what a clipboard holds of the source \"") +
+                               source + "\"");
+    }
+    return found->second;
+}
+
 Expected PredictPaste(const PasteInput& input)
 {
     const std::map<std::string, Holding> held = Holdings(input);
     bool nativeAsked = false;
     const SourceChoice choice = Vexaro::PhotoUtil::WalkPaste([&](const ClipboardSource& source) {
-        nativeAsked = nativeAsked || held.at(source.name).opensNative;
-        return held.at(source.name).pasted;
+        const Holding& holding = HoldingOf(held, source.name);
+        nativeAsked = nativeAsked || holding.opensNative;
+        return holding.pasted;
     });
     if (!choice.decided) {
         return Expected();
     }
     Expected expected =
-        choice.source != nullptr ? held.at(choice.source->name).delivers : Expected{Expected::NullPixmap};
+        choice.source != nullptr ? HoldingOf(held, choice.source->name).delivers : Expected{Expected::NullPixmap};
     expected.nativeUntouched = !nativeAsked;
     return expected;
 }
@@ -368,8 +381,8 @@ Expected PredictPaste(const PasteInput& input)
 std::optional<ClipboardDataKind> PredictProbe(const PasteInput& input)
 {
     const std::map<std::string, Holding> held = Holdings(input);
-    const SourceChoice choice =
-        Vexaro::PhotoUtil::WalkProbe([&held](const ClipboardSource& source) { return held.at(source.name).probed; });
+    const SourceChoice choice = Vexaro::PhotoUtil::WalkProbe(
+        [&held](const ClipboardSource& source) { return HoldingOf(held, source.name).probed; });
     if (!choice.decided) {
         return std::nullopt;
     }
