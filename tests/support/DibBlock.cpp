@@ -191,12 +191,12 @@ std::vector<uint8_t> DibBlock::Build() const
 std::vector<uint8_t> DibBlock::BmpFile() const
 {
     const std::vector<uint8_t> block = Build();
-    std::vector<uint8_t> file(BmpFileHeaderBytes, 0);
+    std::vector<uint8_t> file(BmpFileHeaderBytes + block.size(), 0);
     file[0] = 'B';
     file[1] = 'M';
-    PutU32(file, 2, static_cast<uint32_t>(BmpFileHeaderBytes + block.size()));
+    PutU32(file, 2, static_cast<uint32_t>(file.size()));
     PutU32(file, 10, static_cast<uint32_t>(BmpFileHeaderBytes + RowsOffset()));
-    file.insert(file.end(), block.begin(), block.end());
+    std::copy(block.begin(), block.end(), file.begin() + BmpFileHeaderBytes);
     return file;
 }
 

@@ -29,6 +29,13 @@ inline constexpr uint32_t BiRle8 = 1;
 inline constexpr uint32_t BiBitFields = 3;
 inline constexpr uint32_t BiPng = 5;
 
+// The channel masks of a bitmap stored blue first (red in the third byte of a
+// pixel, as most programs write them), and the alpha mask.
+inline constexpr uint32_t RedMask = 0x00FF0000;
+inline constexpr uint32_t GreenMask = 0x0000FF00;
+inline constexpr uint32_t BlueMask = 0x000000FF;
+inline constexpr uint32_t AlphaMask = 0xFF000000;
+
 // Every byte of row padding is this unless a block says otherwise, so padding
 // that reaches a frame shows.
 inline constexpr uint8_t PaddingByte = 0xEE;

@@ -8,12 +8,6 @@ namespace PhotoUtilTest {
 
 namespace {
 
-// Blue first in memory: red in the third byte, as every true-colour DIB.
-constexpr uint32_t Red = 0x00FF0000;
-constexpr uint32_t Green = 0x0000FF00;
-constexpr uint32_t Blue = 0x000000FF;
-constexpr uint32_t Alpha = 0xFF000000;
-
 // Bytes that differ from pixel to pixel, row to row and channel to channel, so
 // a shifted, swapped or mirrored copy never matches.
 uint8_t PatternByte(int32_t x, int32_t y, int channel)
@@ -109,11 +103,12 @@ std::vector<uint8_t> ColourTable(uint32_t entries)
 std::vector<uint8_t> BuildDibBlock(const DibPicture& picture)
 {
     DibBlock block{HeaderSize(picture), picture.width, picture.height, picture.bitCount, picture.compression};
+    // Blue first in memory, as every true-colour DIB.
     if (picture.compression == BiBitFields) {
         const bool alpha = picture.bitCount == 32 && picture.alpha == AlphaBytes::Pattern;
-        block.headerMasks = {Red, Green, Blue, alpha ? Alpha : 0u};
+        block.headerMasks = {RedMask, GreenMask, BlueMask, alpha ? AlphaMask : 0u};
         if (block.headerSize == InfoHeaderBytes) {
-            block.masksAfterHeader = {Red, Green, Blue};
+            block.masksAfterHeader = {RedMask, GreenMask, BlueMask};
         }
     }
     block.palette =
