@@ -22,7 +22,6 @@
 namespace PhotoUtilTest {
 
 inline constexpr uint32_t InfoHeaderBytes = 40; // BITMAPINFOHEADER
-inline constexpr uint32_t V4HeaderBytes = 108;  // BITMAPV4HEADER
 inline constexpr uint32_t V5HeaderBytes = 124;  // BITMAPV5HEADER
 inline constexpr uint32_t BiRgb = 0;
 inline constexpr uint32_t BiRle8 = 1;
