@@ -1,8 +1,12 @@
 #pragma once
 
+// The benchmarks' device-independent bitmap: a QImage as the test kit's writer
+// lays it out in a CF_DIBV5 block, and as a .bmp file for Qt's own reader.
+
 #include <QByteArray>
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +28,7 @@ enum class DibAlpha
 std::vector<uint8_t> MakeDibV5Block(const QImage& picture, DibAlpha alpha);
 
 // The same block as a .bmp file: the 14-byte file header before it.
-QByteArray MakeBmpFile(const std::vector<uint8_t>& dibBlock);
+QByteArray MakeBmpFile(const QImage& picture, DibAlpha alpha);
 
 // The byte count of the pixel rows of a 32-bit picture (4-byte pixels need no padding).
 std::size_t DibPixelBytes(const QImage& picture);

@@ -36,7 +36,7 @@ const std::vector<uint8_t>& Block(DibAlpha alpha)
 
 const QByteArray& BmpFile()
 {
-    static const QByteArray file = MakeBmpFile(Block(DibAlpha::WithAlpha));
+    static const QByteArray file = MakeBmpFile(Picture(), DibAlpha::WithAlpha);
     return file;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dib/DibBlockShape.h"
+
 #include <framework/DataVideo.h>
 
 #include <QByteArray>
@@ -83,23 +85,5 @@ std::string CheckDibReading(const DibInput& input);
 std::string DescribeFrameMismatch(Vexaro::Proc::IDataVideo& frame, const QByteArray& block, std::size_t size);
 
 std::vector<QByteArray> DibReadingSeeds();
-
-// A device-independent bitmap block written field by field, for seeds and tests.
-struct DibBlockShape
-{
-    uint32_t headerSize = 40;
-    int32_t width = 1;
-    int32_t height = 1;
-    uint16_t bitCount = 24;
-    uint32_t compression = 0;
-    uint32_t coloursUsed = 0;
-    uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha: in the header when it reaches them
-    bool masksAfterHeader = false;    // the three colour masks repeated right after the header
-    uint32_t paletteEntries = 0;      // the palette, or a true-colour bitmap's colour table
-    uint8_t paletteReserved = 0;
-    uint8_t fourthByte = 0x80;    // of every 32-bit pixel
-    int32_t droppedTailBytes = 0; // cut from the end of the block
-};
-QByteArray MakeDibBlock(const DibBlockShape& shape);
 
 } // namespace PhotoUtilFuzz

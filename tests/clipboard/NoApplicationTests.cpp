@@ -69,7 +69,8 @@ TEST_P(WithoutGuiApplication, ProbeAnswersNoData)
 TEST_P(WithoutGuiApplication, ProbeStillSeesTheNativeBitmap)
 {
     PhotoUtilTest::ScopedFakeNativeClipboard native;
-    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(QImage(2, 2, QImage::Format_ARGB32)));
+    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT,
+                    PhotoUtilTest::Dib32(QImage(2, 2, QImage::Format_ARGB32)));
     EXPECT_EQ(ProbeOnce(), ClipboardDataKind::Image);
 }
 

@@ -72,11 +72,14 @@ struct Scene
         }
         return *native;
     }
-    void NativeBitmap() { Native().SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(nativePicture)); }
+    void NativeBitmap()
+    {
+        Native().SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, PhotoUtilTest::Dib32(nativePicture));
+    }
     void NativeBitmapNotConverted()
     {
         Native().SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT,
-                          Dib16(nativePicture.width(), nativePicture.height()));
+                          PhotoUtilTest::Dib16(nativePicture.width(), nativePicture.height()));
     }
 
     Content& OwnPrivatePixmap()

@@ -144,7 +144,7 @@ TEST_F(PasteStages, CopyWhoseClientThrowsLeavesTheClipboardAsItWas)
 TEST_F(PasteStages, OtherNativeFailuresReachTheHost)
 {
     PhotoUtilTest::ScopedFakeNativeClipboard native;
-    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(MakePattern(2, 2)));
+    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, PhotoUtilTest::Dib32(MakePattern(2, 2)));
 
     native.ThrowOnNext("IsClipboardFormatAvailable", std::make_exception_ptr(std::bad_alloc()));
     ExpectIdentity(client, 1);

@@ -1,7 +1,7 @@
 // Opening the clipboard with retries, the bitmap availability test, and what
 // the two operations of the native layer do when the clipboard misbehaves.
 
-#include "DibBlockBuilder.h"
+#include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
 #include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
@@ -33,7 +33,7 @@ constexpr uint32_t CfUnicodeText = 13;
 
 std::vector<uint8_t> SmallDib()
 {
-    return DibBlockBuilder::Info(2, 2, 24, BiRgb).Build();
+    return DibBlock::Info(2, 2, 24, BiRgb).Build();
 }
 
 // Both operations of the layer share the opening; each answers "something" or not.
@@ -209,11 +209,9 @@ const AvailabilityCase AvailabilityCases[] = {
      true, true},
     // Neither is the header read: a bitmap the conversion refuses still counts.
     {"SixteenBitDib",
-     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(2, 2, 16, BiRgb).Build()); }, true,
-     true},
+     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIB_FORMAT, DibBlock::Info(2, 2, 16, BiRgb).Build()); }, true, true},
     {"RunLengthEncodedDibV5",
-     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(2, 2, 8, BiRle8).Build()); }, true,
-     false},
+     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(2, 2, 8, BiRle8).Build()); }, true, false},
     {"EmptyDibBlock", [](FakeNativeClipboard& c) { c.SetBlock(CF_DIB_FORMAT, {}); }, true, true},
     {"OnlyText",
      [](FakeNativeClipboard& c) {

@@ -2,7 +2,7 @@
 // over it is refused before any frame is made, with exactly one WARNING record
 // per read however many formats are refused, and CF_DIB is still tried.
 
-#include "DibBlockBuilder.h"
+#include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
 #include "PhotoUtil/Clipboard/Clipboard.h"
@@ -67,25 +67,25 @@ struct BudgetCase
 {
     const char* name;
     uint64_t budget;
-    std::function<std::optional<DibBlockBuilder>()> dibV5;
-    std::function<std::optional<DibBlockBuilder>()> dib;
+    std::function<std::optional<DibBlock>()> dibV5;
+    std::function<std::optional<DibBlock>()> dib;
     Source frameFrom;
     std::optional<LogRecord> warning;
 };
 
-std::optional<DibBlockBuilder> None()
+std::optional<DibBlock> None()
 {
     return std::nullopt;
 }
 
-std::optional<DibBlockBuilder> Rgb24(int32_t width, int32_t height)
+std::optional<DibBlock> Rgb24(int32_t width, int32_t height)
 {
-    return DibBlockBuilder::Info(width, height, 24, BiRgb);
+    return DibBlock::Info(width, height, 24, BiRgb);
 }
 
-std::optional<DibBlockBuilder> V5Rgb32(int32_t width, int32_t height)
+std::optional<DibBlock> V5Rgb32(int32_t width, int32_t height)
 {
-    return DibBlockBuilder::V5(width, height, 32, BiRgb);
+    return DibBlock::V5(width, height, 32, BiRgb);
 }
 
 const BudgetCase BudgetCases[] = {
@@ -103,22 +103,19 @@ const BudgetCase BudgetCases[] = {
      TooLarge(4, 2, 6)},
     {"DibV5WithinDibNotRead", 8, [] { return V5Rgb32(4, 2); }, [] { return Rgb24(9, 9); }, Source::DibV5, std::nullopt},
     // A CF_DIBV5 refused for its layout says nothing; CF_DIB's size is told.
-    {"DibV5UnreadableDibOverBudget", 5,
-     [] { return std::optional<DibBlockBuilder>(DibBlockBuilder::V5(4, 2, 16, BiRgb)); }, [] { return Rgb24(3, 2); },
-     Source::Nothing, TooLarge(3, 2, 5)},
+    {"DibV5UnreadableDibOverBudget", 5, [] { return std::optional<DibBlock>(DibBlock::V5(4, 2, 16, BiRgb)); },
+     [] { return Rgb24(3, 2); }, Source::Nothing, TooLarge(3, 2, 5)},
     {"ColourTableBitmapOverBudget", 5, None,
      [] {
-         return std::optional<DibBlockBuilder>(
-             DibBlockBuilder::Info(3, 2, 32, BiRgb).ColoursUsed(4).Palette({1, 2, 3, 4}));
+         return std::optional<DibBlock>(DibBlock::Info(3, 2, 32, BiRgb).ColoursUsed(4).Palette({1, 2, 3, 4}));
      },
      Source::Nothing, TooLarge(3, 2, 5)},
     // A header claiming more rows than its block holds is broken, not too large.
     {"ClaimedSizeOfABrokenBlockIsNotTold", 5, None,
-     [] { return std::optional<DibBlockBuilder>(DibBlockBuilder::Info(3, 2, 24, BiRgb).OverwriteU32(8, 1000)); },
-     Source::Nothing, std::nullopt},
-    {"PixelFormatRefusedBeforeTheSize", 5, None,
-     [] { return std::optional<DibBlockBuilder>(DibBlockBuilder::Info(3, 2, 8, BiRle8)); }, Source::Nothing,
+     [] { return std::optional<DibBlock>(DibBlock::Info(3, 2, 24, BiRgb).OverwriteU32(8, 1000)); }, Source::Nothing,
      std::nullopt},
+    {"PixelFormatRefusedBeforeTheSize", 5, None,
+     [] { return std::optional<DibBlock>(DibBlock::Info(3, 2, 8, BiRle8)); }, Source::Nothing, std::nullopt},
 };
 
 class DibDecodeBudgetTest : public NativeClipboardTest, public ::testing::WithParamInterface<BudgetCase>
@@ -129,8 +126,8 @@ TEST_P(DibDecodeBudgetTest, RefusesOverTheBudgetWithOneWarning)
 {
     const BudgetCase& c = GetParam();
     const ScopedDecodeBudget budget(c.budget);
-    const std::optional<DibBlockBuilder> dibV5 = c.dibV5();
-    const std::optional<DibBlockBuilder> dib = c.dib();
+    const std::optional<DibBlock> dibV5 = c.dibV5();
+    const std::optional<DibBlock> dib = c.dib();
     if (dibV5) {
         clipboard.SetBlock(CF_DIBV5_FORMAT, dibV5->Build());
     }
@@ -147,7 +144,7 @@ TEST_P(DibDecodeBudgetTest, RefusesOverTheBudgetWithOneWarning)
         EXPECT_FALSE(frame);
     } else {
         frame = ReadNativeBitmap();
-        const DibBlockBuilder& expected = c.frameFrom == Source::DibV5 ? *dibV5 : *dib;
+        const DibBlock& expected = c.frameFrom == Source::DibV5 ? *dibV5 : *dib;
         EXPECT_TRUE(FrameHoldsRows(frame, expected, frame ? frame->GetPixFmt() : Vexaro::PIX_FMT_NONE));
     }
     if (c.warning) {
@@ -171,8 +168,8 @@ class DibBudgetReadTest : public NativeClipboardTest
 TEST_F(DibBudgetReadTest, EveryReadTellsItsOwnRefusal)
 {
     const ScopedDecodeBudget budget(5);
-    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(4, 2, 32, BiRgb).Build());
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(4, 2, 32, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     EXPECT_FALSE(ReadNativeBitmap());
     EXPECT_FALSE(ReadNativeBitmap());
     EXPECT_THAT(Records(), ElementsAre(TooLarge(4, 2, 5), TooLarge(4, 2, 5)));
@@ -183,8 +180,8 @@ TEST_F(DibBudgetReadTest, EveryReadTellsItsOwnRefusal)
 TEST_F(DibBudgetReadTest, TheRefusalIsWrittenBeforeTheNextFormatFails)
 {
     const ScopedDecodeBudget budget(6);
-    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(4, 2, 32, BiRgb).Build());
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(4, 2, 32, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     const Vexaro::Lite::ScopedThrow failing(Vexaro::Lite::ThrowSite::FrameCreation,
                                             Vexaro::Lite::ThrownKind::StdException, "Out of frames");
     EXPECT_FALSE(ReadNativeBitmap());
@@ -194,7 +191,7 @@ TEST_F(DibBudgetReadTest, TheRefusalIsWrittenBeforeTheNextFormatFails)
 TEST_F(DibBudgetReadTest, TheProbeDecodesNothingAndSaysNothing)
 {
     const ScopedDecodeBudget budget(1);
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     EXPECT_TRUE(Vexaro::PhotoUtil::HasNativeBitmap());
     EXPECT_THAT(Records(), IsEmpty());
 }
@@ -202,9 +199,9 @@ TEST_F(DibBudgetReadTest, TheProbeDecodesNothingAndSaysNothing)
 TEST(DibOverBudgetTest, ConversionHandsBackTheRefusedSizeAndResetsItOtherwise)
 {
     const ScopedDecodeBudget budget(6);
-    const std::vector<uint8_t> large = DibBlockBuilder::Info(4, -2, 24, BiRgb).Build();
-    const std::vector<uint8_t> small = DibBlockBuilder::Info(3, 2, 24, BiRgb).Build();
-    const std::vector<uint8_t> broken = DibBlockBuilder::Info(4, 2, 24, BiRgb).OverwriteU32(8, 1000).Build();
+    const std::vector<uint8_t> large = DibBlock::Info(4, -2, 24, BiRgb).Build();
+    const std::vector<uint8_t> small = DibBlock::Info(3, 2, 24, BiRgb).Build();
+    const std::vector<uint8_t> broken = DibBlock::Info(4, 2, 24, BiRgb).OverwriteU32(8, 1000).Build();
     using Vexaro::PhotoUtil::ConvertDibBlock;
     using Vexaro::PhotoUtil::DibOverBudget;
 

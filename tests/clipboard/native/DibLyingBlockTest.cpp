@@ -2,7 +2,7 @@
 // past a block or written past a frame plane. Every block here lives in memory
 // of exactly its size, so under AddressSanitizer a read past it fails the run.
 
-#include "DibBlockBuilder.h"
+#include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
 #include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
@@ -48,12 +48,12 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t newSize)
 
 std::vector<uint8_t> Rgb24(int32_t width, int32_t height)
 {
-    return DibBlockBuilder::Info(width, height, 24, BiRgb).Build();
+    return DibBlock::Info(width, height, 24, BiRgb).Build();
 }
 
 std::vector<uint8_t> Palette8(uint32_t coloursUsed, std::size_t entries)
 {
-    return DibBlockBuilder::Info(3, 2, 8, BiRgb)
+    return DibBlock::Info(3, 2, 8, BiRgb)
         .ColoursUsed(coloursUsed)
         .Palette(std::vector<uint32_t>(entries, 0x00405060))
         .Build();
@@ -68,10 +68,10 @@ std::vector<uint32_t> Table(std::size_t entries)
 // four of them.
 std::vector<uint8_t> TrueColourTable(uint16_t bitCount, uint32_t coloursUsed)
 {
-    return DibBlockBuilder::Info(3, 2, bitCount, BiRgb).ColoursUsed(coloursUsed).Palette(Table(4)).Build();
+    return DibBlock::Info(3, 2, bitCount, BiRgb).ColoursUsed(coloursUsed).Palette(Table(4)).Build();
 }
 
-std::vector<uint8_t> Overwritten(DibBlockBuilder block, std::size_t field, uint32_t value)
+std::vector<uint8_t> Overwritten(DibBlock block, std::size_t field, uint32_t value)
 {
     return block.OverwriteU32(field, value).Build();
 }
@@ -84,8 +84,8 @@ struct LyingCase
     std::optional<std::size_t> reportedSize = std::nullopt;
 };
 
-const DibBlockBuilder Small24 = DibBlockBuilder::Info(3, 2, 24, BiRgb);
-const DibBlockBuilder Small32 = DibBlockBuilder::Info(3, 2, 32, BiRgb);
+const DibBlock Small24 = DibBlock::Info(3, 2, 24, BiRgb);
+const DibBlock Small32 = DibBlock::Info(3, 2, 32, BiRgb);
 
 const LyingCase LyingCases[] = {
     // Shorter than its header.
@@ -99,19 +99,22 @@ const LyingCase LyingCases[] = {
     {"HeaderEndsAtBlockEnd", [] { return Overwritten(Small24, HeaderSizeField, AsField(Rgb24(3, 2).size())); }},
     // Too short for the masks the layout reads.
     {"HeaderOf44WithBitFields",
-     [] { return DibBlockBuilder(44, 3, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).Build(); }},
+     [] {
+         return DibBlock{44, 3, 2, 32, BiBitFields}.HeaderMasks(Red, Green, Blue, 0).Build();
+     }},
     {"HeaderOf51WithBitFields",
-     [] { return DibBlockBuilder(51, 3, 2, 24, BiBitFields).HeaderMasks(Red, Green, Blue, 0).Build(); }},
+     [] {
+         return DibBlock{51, 3, 2, 24, BiBitFields}.HeaderMasks(Red, Green, Blue, 0).Build();
+     }},
     {"MasksCutAfterInfoHeader",
-     [] { return Cut(DibBlockBuilder::Info(3, 2, 24, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build(), 48); }},
+     [] { return Cut(DibBlock::Info(3, 2, 24, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build(), 48); }},
     // Too short for its rows.
-    {"LastRowOneByteShort",
-     [] { return Cut(DibBlockBuilder::Info(3, 2, 24, BiRgb).WithoutFinalPadding().Build(), 60); }},
+    {"LastRowOneByteShort", [] { return Cut(DibBlock::Info(3, 2, 24, BiRgb).WithoutFinalPadding().Build(), 60); }},
     {"LastRowMissing", [] { return Cut(Rgb24(3, 3), 40 + 2 * 12); }},
     {"NoRowsAtAll", [] { return Cut(Rgb24(3, 3), 40); }},
     {"BitFieldsRowsCut",
      [] {
-         const auto bytes = DibBlockBuilder::Info(4, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build();
+         const auto bytes = DibBlock::Info(4, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build();
          return Cut(bytes, bytes.size() - 1);
      }},
     // Too short for its palette, or a palette larger than the frame's.
@@ -125,12 +128,12 @@ const LyingCase LyingCases[] = {
     {"RowsOneByteShortAfterColourTable",
      [] {
          const auto bytes =
-             DibBlockBuilder::Info(3, 2, 24, BiRgb).ColoursUsed(4).Palette(Table(4)).WithoutFinalPadding().Build();
+             DibBlock::Info(3, 2, 24, BiRgb).ColoursUsed(4).Palette(Table(4)).WithoutFinalPadding().Build();
          return Cut(bytes, bytes.size() - 1);
      }},
     {"RowsOneByteShortAfterMasksAndColourTable",
      [] {
-         const auto bytes = DibBlockBuilder::Info(3, 2, 32, BiBitFields)
+         const auto bytes = DibBlock::Info(3, 2, 32, BiBitFields)
                                 .MasksAfterHeader(Red, Green, Blue)
                                 .ColoursUsed(4)
                                 .Palette(Table(4))
@@ -139,26 +142,24 @@ const LyingCase LyingCases[] = {
      }},
     {"V5RowsOneByteShortAfterColourTable",
      [] {
-         const auto bytes = DibBlockBuilder::V5(3, 2, 32, BiRgb).ColoursUsed(2).Palette(Table(2)).Build();
+         const auto bytes = DibBlock::V5(3, 2, 32, BiRgb).ColoursUsed(2).Palette(Table(2)).Build();
          return Cut(bytes, bytes.size() - 1);
      }},
     // Read as if the table were not there, each of these has room for its rows.
-    {"ColourTableUnstored24", [] { return DibBlockBuilder::Info(3, 2, 24, BiRgb).ColoursUsed(4).Build(); }},
+    {"ColourTableUnstored24", [] { return DibBlock::Info(3, 2, 24, BiRgb).ColoursUsed(4).Build(); }},
     {"ColourTableUnstoredAfterMasks",
-     [] {
-         return DibBlockBuilder::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).ColoursUsed(1).Build();
-     }},
+     [] { return DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).ColoursUsed(1).Build(); }},
     {"ColoursUsedLargestTrueColour", [] { return TrueColourTable(24, 0xFFFFFFFF); }},
     {"ColoursUsedLargestAfterMasks",
      [] {
-         return DibBlockBuilder::Info(3, 2, 32, BiBitFields)
+         return DibBlock::Info(3, 2, 32, BiBitFields)
              .MasksAfterHeader(Red, Green, Blue)
              .ColoursUsed(0xFFFFFFFF)
              .Build();
      }},
     {"ColoursUsedLargestV5",
      [] {
-         return DibBlockBuilder::V5(3, 2, 32, BiBitFields)
+         return DibBlock::V5(3, 2, 32, BiBitFields)
              .HeaderMasks(Red, Green, Blue, 0)
              .MasksAfterHeader(Red, Green, Blue)
              .ColoursUsed(0xFFFFFFFF)
@@ -178,21 +179,21 @@ const LyingCase LyingCases[] = {
     {"RowLengthWrapping32Bits", [] { return Overwritten(Small32, WidthField, 0x40000000); }},
     // Rows short enough to fit, so only the sum of all rows can wrap.
     {"RowsWrapping32Bits",
-     [] { return DibBlockBuilder::Info(1, 2, 32, BiRgb).OverwriteU32(HeightField, 0x40000001).Build(); }},
+     [] { return DibBlock::Info(1, 2, 32, BiRgb).OverwriteU32(HeightField, 0x40000001).Build(); }},
     {"RowsWrapping32BitsTopDown",
-     [] { return DibBlockBuilder::Info(1, 2, 32, BiRgb).OverwriteU32(HeightField, AsField(-0x40000001)).Build(); }},
+     [] { return DibBlock::Info(1, 2, 32, BiRgb).OverwriteU32(HeightField, AsField(-0x40000001)).Build(); }},
     {"HeightLargest", [] { return Overwritten(Small24, HeightField, 0x7FFFFFFF); }},
     {"HeightLargestTopDown", [] { return Overwritten(Small24, HeightField, AsField(-0x7FFFFFFF)); }},
     {"AreaWrapping32Bits",
      [] {
-         return DibBlockBuilder::Info(3, 2, 32, BiRgb)
+         return DibBlock::Info(3, 2, 32, BiRgb)
              .OverwriteU32(WidthField, 65536)
              .OverwriteU32(HeightField, 65536)
              .Build();
      }},
     {"AreaWrapping64Bits",
      [] {
-         return DibBlockBuilder::Info(3, 2, 32, BiRgb)
+         return DibBlock::Info(3, 2, 32, BiRgb)
              .OverwriteU32(WidthField, 0x7FFFFFFF)
              .OverwriteU32(HeightField, 0x7FFFFFFF)
              .Build();
@@ -203,7 +204,7 @@ const LyingCase LyingCases[] = {
     {"SizeReportedBelowHeader", [] { return Rgb24(3, 2); }, 39},
     {"SizeReportedCutsPalette", [] { return Palette8(0, 256); }, 40 + 1000},
     {"SizeReportedCutsMasks",
-     [] { return DibBlockBuilder::Info(3, 2, 24, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build(); }, 50},
+     [] { return DibBlock::Info(3, 2, 24, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build(); }, 50},
 };
 
 class DibLyingBlockTest : public NativeClipboardTest, public ::testing::WithParamInterface<LyingCase>
@@ -233,7 +234,7 @@ TEST_P(DibLyingBlockTest, IsRefusedWithoutARecordBeforeAnyFrameIsMade)
 TEST_P(DibLyingBlockTest, AsDibV5SendsTheReadOnToDib)
 {
     Offer(CF_DIBV5_FORMAT);
-    const DibBlockBuilder dib = DibBlockBuilder::Info(2, 2, 24, BiRgb);
+    const DibBlock dib = DibBlock::Info(2, 2, 24, BiRgb);
     clipboard.SetBlock(CF_DIB_FORMAT, dib.Build());
 
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), dib, Vexaro::PIX_FMT_BGR24));
@@ -247,31 +248,30 @@ INSTANTIATE_TEST_SUITE_P(Native, DibLyingBlockTest, ::testing::ValuesIn(LyingCas
 struct EnoughCase
 {
     const char* name;
-    std::function<DibBlockBuilder()> block;
+    std::function<DibBlock()> block;
     Vexaro::PixFmt expected;
 };
 
 const EnoughCase EnoughCases[] = {
-    {"LastRowWithoutItsPadding", [] { return DibBlockBuilder::Info(3, 2, 24, BiRgb).WithoutFinalPadding(); },
+    {"LastRowWithoutItsPadding", [] { return DibBlock::Info(3, 2, 24, BiRgb).WithoutFinalPadding(); },
      Vexaro::PIX_FMT_BGR24},
     {"PaletteRowWithoutItsPadding",
-     [] { return DibBlockBuilder::Info(3, 2, 8, BiRgb).ColoursUsed(1).Palette({0}).WithoutFinalPadding(); },
+     [] { return DibBlock::Info(3, 2, 8, BiRgb).ColoursUsed(1).Palette({0}).WithoutFinalPadding(); },
      Vexaro::PIX_FMT_PAL8},
-    {"SpareBytesAfterTheRows", [] { return DibBlockBuilder::Info(3, 2, 24, BiRgb).TrailingBytes(100); },
+    {"SpareBytesAfterTheRows", [] { return DibBlock::Info(3, 2, 24, BiRgb).TrailingBytes(100); },
      Vexaro::PIX_FMT_BGR24},
-    {"OnePixel", [] { return DibBlockBuilder::Info(1, 1, 24, BiRgb).WithoutFinalPadding(); }, Vexaro::PIX_FMT_BGR24},
+    {"OnePixel", [] { return DibBlock::Info(1, 1, 24, BiRgb).WithoutFinalPadding(); }, Vexaro::PIX_FMT_BGR24},
     {"FullPalette",
-     [] { return DibBlockBuilder::Info(3, 2, 8, BiRgb).ColoursUsed(256).Palette(std::vector<uint32_t>(256, 1)); },
+     [] { return DibBlock::Info(3, 2, 8, BiRgb).ColoursUsed(256).Palette(std::vector<uint32_t>(256, 1)); },
      Vexaro::PIX_FMT_PAL8},
-    {"MasksRightUpToTheRows",
-     [] { return DibBlockBuilder::Info(2, 1, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue); },
+    {"MasksRightUpToTheRows", [] { return DibBlock::Info(2, 1, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue); },
      Vexaro::PIX_FMT_BGRA},
     {"ColourTableRowWithoutItsPadding",
-     [] { return DibBlockBuilder::Info(3, 2, 24, BiRgb).ColoursUsed(4).Palette(Table(4)).WithoutFinalPadding(); },
+     [] { return DibBlock::Info(3, 2, 24, BiRgb).ColoursUsed(4).Palette(Table(4)).WithoutFinalPadding(); },
      Vexaro::PIX_FMT_BGR24},
     {"MasksAndColourTableRowWithoutItsPadding",
      [] {
-         return DibBlockBuilder::Info(3, 2, 24, BiBitFields)
+         return DibBlock::Info(3, 2, 24, BiBitFields)
              .MasksAfterHeader(Red, Green, Blue)
              .ColoursUsed(3)
              .Palette(Table(3))
@@ -280,7 +280,7 @@ const EnoughCase EnoughCases[] = {
      Vexaro::PIX_FMT_BGR24},
     {"V5MasksRepeatedUpToTheLastPixel",
      [] {
-         return DibBlockBuilder::V5(2, 2, 24, BiBitFields)
+         return DibBlock::V5(2, 2, 24, BiBitFields)
              .HeaderMasks(Red, Green, Blue, 0)
              .MasksAfterHeader(Red, Green, Blue)
              .WithoutFinalPadding();
@@ -294,7 +294,7 @@ class DibEnoughTest : public NativeClipboardTest, public ::testing::WithParamInt
 
 TEST_P(DibEnoughTest, IsRead)
 {
-    const DibBlockBuilder block = GetParam().block();
+    const DibBlock block = GetParam().block();
     clipboard.SetBlock(CF_DIB_FORMAT, block.Build());
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), block, GetParam().expected));
 }

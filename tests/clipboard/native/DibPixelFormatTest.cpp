@@ -1,7 +1,7 @@
 // The choice of pixel format from a bitmap header, every row of the table, both
 // on the parsed header and through a whole read from the clipboard.
 
-#include "DibBlockBuilder.h"
+#include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
 #include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
@@ -74,9 +74,9 @@ const FormatCase FormatCases[] = {
 
 // The same bitmap with a 40-byte header and its masks after it, and with a
 // version-5 header holding them, both offered as the only format.
-DibBlockBuilder InfoBlock(const FormatCase& c, int32_t width, int32_t height)
+DibBlock InfoBlock(const FormatCase& c, int32_t width, int32_t height)
 {
-    DibBlockBuilder block = DibBlockBuilder::Info(width, height, c.bitCount, c.compression);
+    DibBlock block = DibBlock::Info(width, height, c.bitCount, c.compression);
     if (c.bitCount == 8) {
         block.Palette(std::vector<uint32_t>(256, 0x00102030));
     } else if (c.compression == BiBitFields) {
@@ -85,9 +85,9 @@ DibBlockBuilder InfoBlock(const FormatCase& c, int32_t width, int32_t height)
     return block;
 }
 
-DibBlockBuilder V5Block(const FormatCase& c, int32_t width, int32_t height)
+DibBlock V5Block(const FormatCase& c, int32_t width, int32_t height)
 {
-    DibBlockBuilder block = DibBlockBuilder::V5(width, height, c.bitCount, c.compression);
+    DibBlock block = DibBlock::V5(width, height, c.bitCount, c.compression);
     block.HeaderMasks(c.redMask, 0x0000FF00, c.redMask == 0x00FF0000 ? 0x000000FF : 0x00FF0000, 0);
     if (c.bitCount == 8) {
         block.Palette(std::vector<uint32_t>(256, 0x00102030));
@@ -119,7 +119,7 @@ TEST_P(DibPixelFormatTest, GivesAFrameOfThatFormatHoldingTheStoredBytes)
 {
     for (const uint32_t format : {CF_DIB_FORMAT, CF_DIBV5_FORMAT}) {
         SCOPED_TRACE(format);
-        const DibBlockBuilder block = format == CF_DIB_FORMAT ? InfoBlock(GetParam(), 3, 2) : V5Block(GetParam(), 3, 2);
+        const DibBlock block = format == CF_DIB_FORMAT ? InfoBlock(GetParam(), 3, 2) : V5Block(GetParam(), 3, 2);
         clipboard.RemoveAllFormats();
         clipboard.SetBlock(format, block.Build());
 

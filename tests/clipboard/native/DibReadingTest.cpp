@@ -2,7 +2,7 @@
 // where the rows begin, row order and padding, palettes, the fourth byte of
 // 32-bit pixels, the framework's limits and its exceptions.
 
-#include "DibBlockBuilder.h"
+#include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
 #include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
@@ -34,6 +34,12 @@ constexpr uint32_t Red = 0x00FF0000;
 constexpr uint32_t Green = 0x0000FF00;
 constexpr uint32_t Blue = 0x000000FF;
 constexpr uint32_t Alpha = 0xFF000000;
+
+constexpr PixFmt Rgb24 = Vexaro::PIX_FMT_RGB24;
+constexpr PixFmt Bgr24 = Vexaro::PIX_FMT_BGR24;
+constexpr PixFmt Pal8 = Vexaro::PIX_FMT_PAL8;
+constexpr PixFmt Rgba = Vexaro::PIX_FMT_RGBA;
+constexpr PixFmt Bgra = Vexaro::PIX_FMT_BGRA;
 
 using Frame = boost::intrusive_ptr<Vexaro::Proc::IDataVideo>;
 
@@ -77,9 +83,9 @@ class DibReadingTest : public NativeClipboardTest
 
 TEST_F(DibReadingTest, PrefersDibV5AndNeverAsksForDibWhenItConverts)
 {
-    const DibBlockBuilder v5 = DibBlockBuilder::V5(3, 2, 32, BiRgb);
+    const DibBlock v5 = DibBlock::V5(3, 2, 32, BiRgb);
     clipboard.SetBlock(CF_DIBV5_FORMAT, v5.Build());
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
 
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), v5, Vexaro::PIX_FMT_BGRA));
     EXPECT_FALSE(clipboard.WasAsked("IsClipboardFormatAvailable", CF_DIB_FORMAT));
@@ -90,7 +96,7 @@ TEST_F(DibReadingTest, PrefersDibV5AndNeverAsksForDibWhenItConverts)
 
 TEST_F(DibReadingTest, ReadsTheBlockInPlaceWhileLockedThenUnlocksBeforeClosing)
 {
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(2, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(2, 2, 24, BiRgb).Build());
     ASSERT_TRUE(ReadNativeBitmap());
     const std::vector<std::string> names = clipboard.CallNames();
     const std::vector<std::string> tail(names.end() - 6, names.end());
@@ -105,38 +111,36 @@ struct FallbackCase
 };
 
 const FallbackCase FallbackCases[] = {
-    {"SixteenBits",
-     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(3, 2, 16, BiRgb).Build()); }},
-    {"RunLength",
-     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(3, 2, 8, BiRle8).Build()); }},
+    {"SixteenBits", [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 16, BiRgb).Build()); }},
+    {"RunLength", [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 8, BiRle8).Build()); }},
     {"AnnouncedWithoutData", [](FakeNativeClipboard& c) { c.AnnounceWithoutData(CF_DIBV5_FORMAT); }},
     {"LockFails",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(3, 2, 32, BiRgb).Build());
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 32, BiRgb).Build());
          c.FailLock(CF_DIBV5_FORMAT);
      }},
     {"HeaderTooShortForItsMasks",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT,
-                    DibBlockBuilder(48, 3, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).Build());
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlock{48, 3, 2, 32, BiBitFields}.HeaderMasks(Red, Green, Blue, 0).Build());
      }},
     {"HeaderBelow40Bytes",
-     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder(12, 3, 2, 24, BiRgb).Build()); }},
+     [](FakeNativeClipboard& c) {
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlock{12, 3, 2, 24, BiRgb}.Build());
+     }},
     {"RowsCut",
      [](FakeNativeClipboard& c) {
-         std::vector<uint8_t> bytes = DibBlockBuilder::V5(3, 2, 24, BiRgb).Build();
+         std::vector<uint8_t> bytes = DibBlock::V5(3, 2, 24, BiRgb).Build();
          bytes.resize(bytes.size() - 5);
          c.SetBlock(CF_DIBV5_FORMAT, bytes);
      }},
     // A colour table does not make a 16-bit bitmap readable.
     {"SixteenBitsWithColourTable",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(3, 2, 16, BiRgb).ColoursUsed(4).Palette(ColourTable).Build());
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 16, BiRgb).ColoursUsed(4).Palette(ColourTable).Build());
      }},
     {"RedMaskInNeitherByte",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT,
-                    DibBlockBuilder::V5(3, 2, 32, BiBitFields).HeaderMasks(Green, Red, Blue, 0).Build());
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(Green, Red, Blue, 0).Build());
      }},
 };
 
@@ -147,7 +151,7 @@ class DibFallbackTest : public NativeClipboardTest, public ::testing::WithParamI
 TEST_P(DibFallbackTest, ARefusedDibV5SendsTheReadOnToDib)
 {
     GetParam().spoilDibV5(clipboard);
-    const DibBlockBuilder dib = DibBlockBuilder::Info(3, 2, 24, BiRgb);
+    const DibBlock dib = DibBlock::Info(3, 2, 24, BiRgb);
     clipboard.SetBlock(CF_DIB_FORMAT, dib.Build());
 
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), dib, Vexaro::PIX_FMT_BGR24));
@@ -178,171 +182,76 @@ struct LayoutCase
 {
     const char* name;
     uint32_t format;
-    std::function<DibBlockBuilder()> block;
+    DibBlock block;
     PixFmt expected;
-    std::size_t rowsOffset; // checked against the builder, so a wrong case shows
+    std::size_t rowsOffset; // checked against the block, so a wrong case shows
 };
 
+// The first pixel bytes of a 32-bit row: the three masks exactly, and all but
+// one byte of them.
+const std::vector<uint8_t> TheMasks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+const std::vector<uint8_t> NearlyTheMasks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFE, 0};
+
+// Each block: header size, width, height, bit count, compression, the header's
+// masks, the masks after the header, colours used, the colour table, trailing
+// bytes, the fourth byte of each pixel, pixel bytes set.
 const LayoutCase LayoutCases[] = {
-    {"InfoBitFields24MasksFollow", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::Info(5, 3, 24, BiBitFields).MasksAfterHeader(Red, Green, Blue); },
-     Vexaro::PIX_FMT_BGR24, 52},
-    {"InfoBitFields32RedFirst", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::Info(5, 3, 32, BiBitFields).MasksAfterHeader(Blue, Green, Red); },
-     Vexaro::PIX_FMT_RGBA, 52},
-    {"InfoHeaderInDibV5MasksFollow", CF_DIBV5_FORMAT,
-     [] { return DibBlockBuilder::Info(5, 3, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue); },
-     Vexaro::PIX_FMT_BGRA, 52},
-    {"InfoRgb24RowsAfterHeader", CF_DIB_FORMAT, [] { return DibBlockBuilder::Info(5, 3, 24, BiRgb); },
-     Vexaro::PIX_FMT_BGR24, 40},
-    {"V5Rgb32RowsAfterHeader", CF_DIBV5_FORMAT,
-     [] { return DibBlockBuilder::V5(5, 3, 32, BiRgb).HeaderMasks(Red, Green, Blue, Alpha); }, Vexaro::PIX_FMT_BGRA,
-     124},
-    {"V5AlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT,
-     [] { return DibBlockBuilder::V5(5, 3, 32, BiBitFields).HeaderMasks(Red, Green, Blue, Alpha); },
-     Vexaro::PIX_FMT_BGRA, 124},
-    {"V5NoAlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT,
-     [] { return DibBlockBuilder::V5(5, 3, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0); }, Vexaro::PIX_FMT_BGRA,
+    {"InfoBitFields24MasksFollow", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiBitFields, {}, {Red, Green, Blue}}, Bgr24,
+     52},
+    {"InfoBitFields32RedFirst", CF_DIB_FORMAT, DibBlock{40, 5, 3, 32, BiBitFields, {}, {Blue, Green, Red}}, Rgba, 52},
+    {"InfoHeaderInDibV5MasksFollow", CF_DIBV5_FORMAT, DibBlock{40, 5, 3, 32, BiBitFields, {}, {Red, Green, Blue}}, Bgra,
+     52},
+    {"InfoRgb24RowsAfterHeader", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb}, Bgr24, 40},
+    {"V5Rgb32RowsAfterHeader", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 32, BiRgb, {Red, Green, Blue, Alpha}}, Bgra, 124},
+    {"V5AlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, Alpha}},
+     Bgra, 124},
+    {"V5NoAlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}}, Bgra,
      124},
     {"V5AlphaMaskMasksRepeated", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 32, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, Alpha)
-             .MasksAfterHeader(Red, Green, Blue);
-     },
-     Vexaro::PIX_FMT_BGRA, 136},
+     DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, Alpha}, {Red, Green, Blue}}, Bgra, 136},
     {"V5NoAlphaMaskMasksRepeated", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 32, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .MasksAfterHeader(Red, Green, Blue);
-     },
-     Vexaro::PIX_FMT_BGRA, 136},
+     DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}}, Bgra, 136},
     {"V5RedFirstMasksRepeated", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 24, BiBitFields)
-             .HeaderMasks(Blue, Green, Red, 0)
-             .MasksAfterHeader(Blue, Green, Red);
-     },
-     Vexaro::PIX_FMT_RGB24, 136},
+     DibBlock{124, 5, 3, 24, BiBitFields, {Blue, Green, Red, 0}, {Blue, Green, Red}}, Rgb24, 136},
     // A near repeat is pixel data, even with room for the rows behind it.
     {"V5MasksNotQuiteRepeated", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(4, 3, 32, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .FourthBytes(0x80)
-             .SetPixelByte(0, 0, 0x00)
-             .SetPixelByte(0, 1, 0x00)
-             .SetPixelByte(0, 2, 0xFF)
-             .SetPixelByte(0, 3, 0x00)
-             .SetPixelByte(0, 4, 0x00)
-             .SetPixelByte(0, 5, 0xFF)
-             .SetPixelByte(0, 6, 0x00)
-             .SetPixelByte(0, 7, 0x00)
-             .SetPixelByte(0, 8, 0xFE)
-             .SetPixelByte(0, 9, 0x00)
-             .TrailingBytes(12);
-     },
-     Vexaro::PIX_FMT_BGRA, 124},
+     DibBlock{124, 4, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {}, 0, {}, 12, 0x80, {{0, 0, NearlyTheMasks}}}, Bgra,
+     124},
     // The first pixels repeat the masks exactly, but the block has no room for
     // the rows after them: they are pixels.
     {"V5PixelsThatLookLikeMasks", CF_DIBV5_FORMAT,
-     [] {
-         DibBlockBuilder block = DibBlockBuilder::V5(4, 3, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0);
-         const uint8_t masks[12] = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
-         for (std::size_t j = 0; j < 12; ++j) {
-             block.SetPixelByte(0, j, masks[j]);
-         }
-         return block;
-     },
-     Vexaro::PIX_FMT_BGRA, 124},
-    {"V4HeaderMasksRepeated", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder(108, 5, 3, 32, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .MasksAfterHeader(Red, Green, Blue);
-     },
-     Vexaro::PIX_FMT_BGRA, 120},
-    {"V5HeaderInDibMasksRepeated", CF_DIB_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 24, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .MasksAfterHeader(Red, Green, Blue);
-     },
-     Vexaro::PIX_FMT_BGR24, 136},
-    {"V5HeaderInDibRowsAfterHeader", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::V5(5, 3, 24, BiBitFields).HeaderMasks(Red, Green, Blue, 0); }, Vexaro::PIX_FMT_BGR24,
+     DibBlock{124, 4, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {}, 0, {}, 0, std::nullopt, {{0, 0, TheMasks}}}, Bgra,
      124},
-    {"ShortestHeaderWithItsOwnMasks", CF_DIBV5_FORMAT,
-     [] { return DibBlockBuilder(52, 5, 3, 24, BiBitFields).HeaderMasks(Red, Green, Blue, 0); }, Vexaro::PIX_FMT_BGR24,
-     52},
+    {"V4HeaderMasksRepeated", CF_DIBV5_FORMAT,
+     DibBlock{108, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}}, Bgra, 120},
+    {"V5HeaderInDibMasksRepeated", CF_DIB_FORMAT,
+     DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}}, Bgr24, 136},
+    {"V5HeaderInDibRowsAfterHeader", CF_DIB_FORMAT, DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}}, Bgr24,
+     124},
+    {"ShortestHeaderWithItsOwnMasks", CF_DIBV5_FORMAT, DibBlock{52, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}},
+     Bgr24, 52},
     {"V5RowsFollowTrailingSpace", CF_DIBV5_FORMAT,
-     [] { return DibBlockBuilder::V5(5, 3, 24, BiBitFields).HeaderMasks(Red, Green, Blue, 0).TrailingBytes(64); },
-     Vexaro::PIX_FMT_BGR24, 124},
+     DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}, {}, 0, {}, 64}, Bgr24, 124},
     // True-colour bitmaps with a colour table: the rows follow the table, which
     // follows the header or the masks the layout finds after it.
-    {"InfoRgb24ColourTable", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::Info(5, 3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGR24,
-     56},
-    {"InfoRgb24ColourTableTopDown", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::Info(5, -3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGR24,
-     56},
-    {"InfoRgb32ColourTable", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::Info(5, 3, 32, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGRA,
-     56},
-    {"InfoRgb24OneColour", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::Info(5, 3, 24, BiRgb).ColoursUsed(1).Palette({ColourTable[0]}); },
-     Vexaro::PIX_FMT_BGR24, 44},
+    {"InfoRgb24ColourTable", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 56},
+    {"InfoRgb24ColourTableTopDown", CF_DIB_FORMAT, DibBlock{40, 5, -3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 56},
+    {"InfoRgb32ColourTable", CF_DIB_FORMAT, DibBlock{40, 5, 3, 32, BiRgb, {}, {}, 4, ColourTable}, Bgra, 56},
+    {"InfoRgb24OneColour", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb, {}, {}, 1, {ColourTable[0]}}, Bgr24, 44},
     {"InfoBitFields32MasksThenColourTable", CF_DIB_FORMAT,
-     [] {
-         return DibBlockBuilder::Info(5, 3, 32, BiBitFields)
-             .MasksAfterHeader(Red, Green, Blue)
-             .ColoursUsed(4)
-             .Palette(ColourTable);
-     },
-     Vexaro::PIX_FMT_BGRA, 68},
+     DibBlock{40, 5, 3, 32, BiBitFields, {}, {Red, Green, Blue}, 4, ColourTable}, Bgra, 68},
     {"InfoBitFields24RedFirstMasksThenColourTable", CF_DIB_FORMAT,
-     [] {
-         return DibBlockBuilder::Info(5, 3, 24, BiBitFields)
-             .MasksAfterHeader(Blue, Green, Red)
-             .ColoursUsed(4)
-             .Palette(ColourTable);
-     },
-     Vexaro::PIX_FMT_RGB24, 68},
+     DibBlock{40, 5, 3, 24, BiBitFields, {}, {Blue, Green, Red}, 4, ColourTable}, Rgb24, 68},
     {"V5Rgb32ColourTable", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 32, BiRgb)
-             .HeaderMasks(Red, Green, Blue, Alpha)
-             .ColoursUsed(4)
-             .Palette(ColourTable);
-     },
-     Vexaro::PIX_FMT_BGRA, 140},
+     DibBlock{124, 5, 3, 32, BiRgb, {Red, Green, Blue, Alpha}, {}, 4, ColourTable}, Bgra, 140},
     {"V5BitFieldsColourTableAfterHeader", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 32, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .ColoursUsed(4)
-             .Palette(ColourTable);
-     },
-     Vexaro::PIX_FMT_BGRA, 140},
+     DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {}, 4, ColourTable}, Bgra, 140},
     {"V5BitFieldsMasksRepeatedThenColourTable", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 24, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .MasksAfterHeader(Red, Green, Blue)
-             .ColoursUsed(4)
-             .Palette(ColourTable);
-     },
-     Vexaro::PIX_FMT_BGR24, 152},
-    {"V5HeaderInDibColourTable", CF_DIB_FORMAT,
-     [] { return DibBlockBuilder::V5(5, 3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable); }, Vexaro::PIX_FMT_BGR24,
-     140},
+     DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}, 4, ColourTable}, Bgr24, 152},
+    {"V5HeaderInDibColourTable", CF_DIB_FORMAT, DibBlock{124, 5, 3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 140},
     // Masks only count for bit fields; a palette sits right after the header.
-    {"PaletteAfterV5Header", CF_DIBV5_FORMAT,
-     [] {
-         return DibBlockBuilder::V5(5, 3, 8, BiBitFields).ColoursUsed(2).Palette({0x00112233, 0x00445566});
-     },
-     Vexaro::PIX_FMT_PAL8, 132},
+    {"PaletteAfterV5Header", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 8, BiBitFields, {}, {}, 2, {0x00112233, 0x00445566}},
+     Pal8, 132},
 };
 
 class DibLayoutTest : public NativeClipboardTest, public ::testing::WithParamInterface<LayoutCase>
@@ -351,7 +260,7 @@ class DibLayoutTest : public NativeClipboardTest, public ::testing::WithParamInt
 
 TEST_P(DibLayoutTest, RowsAreCopiedFromWhereTheyBegin)
 {
-    const DibBlockBuilder block = GetParam().block();
+    const DibBlock& block = GetParam().block;
     ASSERT_EQ(block.RowsOffset(), GetParam().rowsOffset);
     clipboard.SetBlock(GetParam().format, block.Build());
 
@@ -366,19 +275,19 @@ INSTANTIATE_TEST_SUITE_P(Native, DibLayoutTest, ::testing::ValuesIn(LayoutCases)
 
 // Seen under Wine after a screenshot was placed as CF_BITMAP: 4 x 2 pixels, every
 // fourth byte 0.
-DibBlockBuilder SynthesisedDibV5()
+DibBlock SynthesisedDibV5()
 {
-    return DibBlockBuilder::V5(4, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).FourthBytes(0);
+    return DibBlock::V5(4, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).FourthBytes(0);
 }
 
-DibBlockBuilder SynthesisedDib()
+DibBlock SynthesisedDib()
 {
-    return DibBlockBuilder::Info(4, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).FourthBytes(0);
+    return DibBlock::Info(4, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).FourthBytes(0);
 }
 
 TEST_F(DibReadingTest, SynthesisedScreenshotDibV5IsReadFromRightAfterItsHeaderAndOpaque)
 {
-    const DibBlockBuilder block = SynthesisedDibV5();
+    const DibBlock block = SynthesisedDibV5();
     ASSERT_EQ(block.Build().size(), 156u);
     clipboard.SetBlock(CF_DIBV5_FORMAT, block.Build());
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), block, Vexaro::PIX_FMT_BGRA, true));
@@ -386,7 +295,7 @@ TEST_F(DibReadingTest, SynthesisedScreenshotDibV5IsReadFromRightAfterItsHeaderAn
 
 TEST_F(DibReadingTest, SynthesisedScreenshotDibIsReadFromAfterItsMasksAndOpaque)
 {
-    const DibBlockBuilder block = SynthesisedDib();
+    const DibBlock block = SynthesisedDib();
     ASSERT_EQ(block.Build().size(), 84u);
     clipboard.SetBlock(CF_DIB_FORMAT, block.Build());
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), block, Vexaro::PIX_FMT_BGRA, true));
@@ -405,10 +314,10 @@ TEST_F(DibReadingTest, SynthesisedScreenshotPairGivesTheSamePixels)
 
 TEST_F(DibReadingTest, QtPictureWithAlphaIsReadFromAfterItsRepeatedMasksAndKeepsItsAlpha)
 {
-    DibBlockBuilder block = DibBlockBuilder::V5(4, 3, 32, BiBitFields)
-                                .HeaderMasks(Red, Green, Blue, Alpha)
-                                .MasksAfterHeader(Red, Green, Blue)
-                                .FourthBytes(0x00);
+    DibBlock block = DibBlock::V5(4, 3, 32, BiBitFields)
+                         .HeaderMasks(Red, Green, Blue, Alpha)
+                         .MasksAfterHeader(Red, Green, Blue)
+                         .FourthBytes(0x00);
     block.SetPixelByte(1, 7, 0x80).SetPixelByte(2, 3, 0xFF);
     clipboard.SetBlock(CF_DIBV5_FORMAT, block.Build());
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), block, Vexaro::PIX_FMT_BGRA));
@@ -447,7 +356,7 @@ class DibRowsTest : public NativeClipboardTest, public ::testing::WithParamInter
 TEST_P(DibRowsTest, EachStoredRowLandsInItsFrameRowWithoutItsPadding)
 {
     const RowsCase& c = GetParam();
-    DibBlockBuilder block = DibBlockBuilder::Info(c.width, c.height, c.bitCount, BiRgb);
+    DibBlock block = DibBlock::Info(c.width, c.height, c.bitCount, BiRgb);
     if (c.bitCount == 8) {
         block.Palette(std::vector<uint32_t>(256, 0xFF000000));
     }
@@ -468,7 +377,7 @@ TEST_F(DibReadingTest, PositiveHeightPutsTheFirstStoredRowLastAndNegativeFirst)
 {
     for (const int32_t height : {3, -3}) {
         SCOPED_TRACE(height);
-        const DibBlockBuilder block = DibBlockBuilder::Info(2, height, 24, BiRgb);
+        const DibBlock block = DibBlock::Info(2, height, 24, BiRgb);
         clipboard.SetBlock(CF_DIB_FORMAT, block.Build());
         const Frame frame = ReadNativeBitmap();
         ASSERT_TRUE(frame);
@@ -521,7 +430,7 @@ class DibPaletteTest : public NativeClipboardTest, public ::testing::WithParamIn
 TEST_P(DibPaletteTest, EntriesAreCopiedAndOpaqueOnlyWhenNoReservedByteIsSet)
 {
     const PaletteCase& c = GetParam();
-    const DibBlockBuilder block = DibBlockBuilder::Info(3, 2, 8, BiRgb).ColoursUsed(c.coloursUsed).Palette(c.stored);
+    const DibBlock block = DibBlock::Info(3, 2, 8, BiRgb).ColoursUsed(c.coloursUsed).Palette(c.stored);
     ASSERT_EQ(block.RowsOffset(), 40 + 4 * c.stored.size());
     clipboard.SetBlock(CF_DIB_FORMAT, block.Build());
 
@@ -569,43 +478,35 @@ TEST(MakePaletteOpaqueTest, DoesNothingWithoutEntries)
 struct FourthByteCase
 {
     const char* name;
-    std::function<DibBlockBuilder()> block;
+    DibBlock block;
     uint32_t format;
     bool madeOpaque;
 };
 
 const FourthByteCase FourthByteCases[] = {
-    {"RgbAllZero", [] { return DibBlockBuilder::Info(5, 3, 32, BiRgb).FourthBytes(0); }, CF_DIB_FORMAT, true},
-    {"RgbAllZeroTopDown", [] { return DibBlockBuilder::Info(5, -3, 32, BiRgb).FourthBytes(0); }, CF_DIB_FORMAT, true},
-    {"BitFieldsNoAlphaMaskAllZero",
-     [] { return DibBlockBuilder::V5(6, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).FourthBytes(0); },
+    {"RgbAllZero", DibBlock::Info(5, 3, 32, BiRgb).FourthBytes(0), CF_DIB_FORMAT, true},
+    {"RgbAllZeroTopDown", DibBlock::Info(5, -3, 32, BiRgb).FourthBytes(0), CF_DIB_FORMAT, true},
+    {"BitFieldsNoAlphaMaskAllZero", DibBlock::V5(6, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).FourthBytes(0),
      CF_DIBV5_FORMAT, true},
-    {"RedFirstAllZero",
-     [] { return DibBlockBuilder::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Blue, Green, Red).FourthBytes(0); },
+    {"RedFirstAllZero", DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Blue, Green, Red).FourthBytes(0),
      CF_DIB_FORMAT, true},
-    {"OnePixelAllZero", [] { return DibBlockBuilder::Info(1, 1, 32, BiRgb).FourthBytes(0); }, CF_DIB_FORMAT, true},
-    {"RgbAllOpaque", [] { return DibBlockBuilder::Info(5, 3, 32, BiRgb).FourthBytes(0xFF); }, CF_DIB_FORMAT, false},
-    {"RgbVarying", [] { return DibBlockBuilder::Info(5, 3, 32, BiRgb); }, CF_DIB_FORMAT, false},
+    {"OnePixelAllZero", DibBlock::Info(1, 1, 32, BiRgb).FourthBytes(0), CF_DIB_FORMAT, true},
+    {"RgbAllOpaque", DibBlock::Info(5, 3, 32, BiRgb).FourthBytes(0xFF), CF_DIB_FORMAT, false},
+    {"RgbVarying", DibBlock::Info(5, 3, 32, BiRgb), CF_DIB_FORMAT, false},
     // A single non-zero fourth byte keeps every byte, wherever it sits: in the
     // first row, in the last pixel of the last row, in a pixel that the scan
     // reads alone at the end of an odd row.
-    {"OneSetInFirstPixel",
-     [] { return DibBlockBuilder::Info(5, 3, 32, BiRgb).FourthBytes(0).SetPixelByte(0, 3, 0x01); }, CF_DIB_FORMAT,
+    {"OneSetInFirstPixel", DibBlock::Info(5, 3, 32, BiRgb).FourthBytes(0).SetPixelByte(0, 3, 0x01), CF_DIB_FORMAT,
      false},
-    {"OneSetInLastPixel",
-     [] { return DibBlockBuilder::Info(5, 3, 32, BiRgb).FourthBytes(0).SetPixelByte(2, 19, 0x01); }, CF_DIB_FORMAT,
+    {"OneSetInLastPixel", DibBlock::Info(5, 3, 32, BiRgb).FourthBytes(0).SetPixelByte(2, 19, 0x01), CF_DIB_FORMAT,
      false},
-    {"OneSetInOddRowTail",
-     [] { return DibBlockBuilder::Info(3, 2, 32, BiRgb).FourthBytes(0).SetPixelByte(1, 11, 0x10); }, CF_DIB_FORMAT,
+    {"OneSetInOddRowTail", DibBlock::Info(3, 2, 32, BiRgb).FourthBytes(0).SetPixelByte(1, 11, 0x10), CF_DIB_FORMAT,
      false},
-    {"OneSetInSecondPixelOfAWord",
-     [] { return DibBlockBuilder::Info(3, 2, 32, BiRgb).FourthBytes(0).SetPixelByte(1, 7, 0x10); }, CF_DIB_FORMAT,
-     false},
-    {"OneSetInOnlyPixel", [] { return DibBlockBuilder::Info(1, 1, 32, BiRgb).FourthBytes(0x02); }, CF_DIB_FORMAT,
-     false},
+    {"OneSetInSecondPixelOfAWord", DibBlock::Info(3, 2, 32, BiRgb).FourthBytes(0).SetPixelByte(1, 7, 0x10),
+     CF_DIB_FORMAT, false},
+    {"OneSetInOnlyPixel", DibBlock::Info(1, 1, 32, BiRgb).FourthBytes(0x02), CF_DIB_FORMAT, false},
     {"AlphaMaskAllZeroStillOpaque",
-     [] { return DibBlockBuilder::V5(4, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, Alpha).FourthBytes(0); },
-     CF_DIBV5_FORMAT, true},
+     DibBlock::V5(4, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, Alpha).FourthBytes(0), CF_DIBV5_FORMAT, true},
 };
 
 class DibFourthByteTest : public NativeClipboardTest, public ::testing::WithParamInterface<FourthByteCase>
@@ -614,7 +515,7 @@ class DibFourthByteTest : public NativeClipboardTest, public ::testing::WithPara
 
 TEST_P(DibFourthByteTest, AllZeroBecomesOpaqueAnyOtherIsKeptExactly)
 {
-    const DibBlockBuilder block = GetParam().block();
+    const DibBlock& block = GetParam().block;
     clipboard.SetBlock(GetParam().format, block.Build());
     const Frame frame = ReadNativeBitmap();
     ASSERT_TRUE(frame);
@@ -630,10 +531,8 @@ TEST_F(DibReadingTest, AFactoryWithoutTheFormatRefusesEachFormatInTurn)
 {
     const Vexaro::Lite::ScopedSupportedPixFmts restricted(
         {Vexaro::PIX_FMT_RGB24, Vexaro::PIX_FMT_BGR24, Vexaro::PIX_FMT_PAL8, Vexaro::PIX_FMT_BGRA});
-    clipboard.SetBlock(CF_DIBV5_FORMAT,
-                       DibBlockBuilder::V5(3, 2, 32, BiBitFields).HeaderMasks(Blue, Green, Red, 0).Build());
-    clipboard.SetBlock(CF_DIB_FORMAT,
-                       DibBlockBuilder::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Blue, Green, Red).Build());
+    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(Blue, Green, Red, 0).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Blue, Green, Red).Build());
 
     EXPECT_FALSE(ReadNativeBitmap());
     EXPECT_TRUE(clipboard.WasAsked("GlobalLock", CF_DIBV5_FORMAT));
@@ -645,8 +544,8 @@ TEST_F(DibReadingTest, AFactoryWithoutTheFormatRefusesEachFormatInTurn)
 TEST_F(DibReadingTest, AFactoryWithoutTheFormatStillServesTheOtherFormat)
 {
     const Vexaro::Lite::ScopedSupportedPixFmts restricted({Vexaro::PIX_FMT_BGR24});
-    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(3, 2, 32, BiRgb).Build());
-    const DibBlockBuilder dib = DibBlockBuilder::Info(3, 2, 24, BiRgb);
+    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 32, BiRgb).Build());
+    const DibBlock dib = DibBlock::Info(3, 2, 24, BiRgb);
     clipboard.SetBlock(CF_DIB_FORMAT, dib.Build());
     EXPECT_TRUE(FrameHoldsRows(ReadNativeBitmap(), dib, Vexaro::PIX_FMT_BGR24));
 }
@@ -673,8 +572,8 @@ class DibFrameworkThrowsTest : public NativeClipboardTest, public ::testing::Wit
 
 TEST_P(DibFrameworkThrowsTest, PassesOutAfterTheBlockIsUnlockedAndTheClipboardClosed)
 {
-    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlockBuilder::V5(3, 2, 24, BiRgb).Build());
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     const Vexaro::Lite::ScopedThrow failing(Vexaro::Lite::ThrowSite::FrameCreation, GetParam().kind);
 
     GetParam().expectThrown();
@@ -691,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(Native, DibFrameworkThrowsTest, ::testing::ValuesIn(Thr
 
 TEST_F(DibReadingTest, ARuntimeErrorFromTheFrameworkIsLoggedAndGivesNothing)
 {
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     const Vexaro::Lite::ScopedThrow failing(Vexaro::Lite::ThrowSite::FrameCreation,
                                             Vexaro::Lite::ThrownKind::StdException, "Out of frames");
     EXPECT_FALSE(ReadNativeBitmap());
@@ -701,7 +600,7 @@ TEST_F(DibReadingTest, ARuntimeErrorFromTheFrameworkIsLoggedAndGivesNothing)
 
 TEST_F(DibReadingTest, ARuntimeErrorWhileTheBlockIsLockedIsLoggedAfterItIsUnlocked)
 {
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlockBuilder::Info(3, 2, 24, BiRgb).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     clipboard.ThrowOnNext("GlobalSize", std::make_exception_ptr(std::runtime_error("Invalid handle")));
     EXPECT_FALSE(ReadNativeBitmap());
     EXPECT_THAT(Records(), ::testing::ElementsAre(ClipboardError("Invalid handle")));
@@ -711,7 +610,7 @@ TEST_F(DibReadingTest, ARuntimeErrorWhileTheBlockIsLockedIsLoggedAfterItIsUnlock
 // Frames belong to the caller alone and outlive the read.
 TEST_F(DibReadingTest, TheFrameOutlivesTheClipboardBlock)
 {
-    const DibBlockBuilder block = DibBlockBuilder::Info(4, 2, 24, BiRgb);
+    const DibBlock block = DibBlock::Info(4, 2, 24, BiRgb);
     clipboard.SetBlock(CF_DIB_FORMAT, block.Build());
     const Frame frame = ReadNativeBitmap();
     clipboard.RemoveAllFormats();

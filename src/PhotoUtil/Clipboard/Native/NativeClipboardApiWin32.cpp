@@ -3,13 +3,7 @@
 
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "PhotoUtil/Clipboard/Native/Windows_p.h"
 
 namespace Vexaro::PhotoUtil::Native {
 namespace {

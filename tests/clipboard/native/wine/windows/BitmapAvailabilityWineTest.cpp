@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
 
-using namespace PhotoUtilWine;
 using Vexaro::PhotoUtil::ClipboardLock;
 using Vexaro::PhotoUtil::ReadDibFormat;
 namespace Native = Vexaro::PhotoUtil::Native;
@@ -132,3 +132,4 @@ TEST(DelayedRenderingWineTest, AnOwnerThatRendersNothingGivesNoBitmap)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 using Vexaro::PixFmt;
 using Vexaro::Proc::IDataVideo;
@@ -179,4 +179,4 @@ std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t global
     return ::testing::AssertionSuccess();
 }
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest

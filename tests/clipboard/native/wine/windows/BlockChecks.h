@@ -3,7 +3,7 @@
 // Checks on what comes off the clipboard: the blocks themselves, and the frames
 // the DIB reading makes of them.
 
-#include "DibBlock.h"
+#include "DibPicture.h"
 
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 // One format's block as the clipboard hands it out, copied while locked.
 struct ClipboardBlock
@@ -49,4 +49,4 @@ std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t global
 ::testing::AssertionResult FrameIsFilled(const boost::intrusive_ptr<Vexaro::Proc::IDataVideo>& frame, int32_t width,
                                          int32_t height, uint32_t rgb);
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest

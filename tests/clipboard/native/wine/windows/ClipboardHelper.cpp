@@ -13,15 +13,9 @@
 // Exit codes: 0 done; 1 bad arguments; 2 a Windows call failed; 3 the clipboard
 // could not be opened; 4 never released.
 
-#include "DibBlock.h"
+#include "DibPicture.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "PhotoUtil/Clipboard/Native/Windows_p.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
-
-using PhotoUtilWine::DibPicture;
 
 constexpr int ExitDone = 0;
 constexpr int ExitUsage = 1;
@@ -96,14 +89,14 @@ LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         // Asked while another program holds the clipboard open: set the data
         // without opening it. With "none" nothing is set, so the request yields null.
         if (g_delayed.render && wParam == CF_DIB) {
-            SetBlock(CF_DIB, PhotoUtilWine::BuildDibBlock(g_delayed.picture));
+            SetBlock(CF_DIB, BuildDibBlock(g_delayed.picture));
         }
         return 0;
     case WM_RENDERALLFORMATS:
         // The window goes away; what was never rendered leaves the clipboard.
         if (g_delayed.render && OpenClipboard(window)) {
             if (GetClipboardOwner() == window) {
-                SetBlock(CF_DIB, PhotoUtilWine::BuildDibBlock(g_delayed.picture));
+                SetBlock(CF_DIB, BuildDibBlock(g_delayed.picture));
             }
             CloseClipboard();
         }
@@ -161,10 +154,10 @@ HANDLE OpenNamedEvent(const std::string& name)
 int PutDib(const std::vector<std::string>& words)
 {
     DibPicture picture;
-    if (!PhotoUtilWine::ParseHelperArguments(words, picture)) {
+    if (!ParseHelperArguments(words, picture)) {
         return ExitUsage;
     }
-    return Replace([&] { return SetBlock(picture.format, PhotoUtilWine::BuildDibBlock(picture)); });
+    return Replace([&] { return SetBlock(picture.format, BuildDibBlock(picture)); });
 }
 
 // As a screenshot tool does: a bitmap compatible with the screen, painted, and
@@ -264,8 +257,7 @@ int Delayed(const std::vector<std::string>& words)
         return ExitUsage;
     }
     g_delayed.render = words[2] == "render";
-    if (!PhotoUtilWine::ParseHelperArguments(std::vector<std::string>(words.begin() + 3, words.end()),
-                                             g_delayed.picture) ||
+    if (!ParseHelperArguments(std::vector<std::string>(words.begin() + 3, words.end()), g_delayed.picture) ||
         g_delayed.picture.format != CF_DIB) {
         return ExitUsage;
     }
@@ -303,15 +295,8 @@ int TryOpen()
     return opened ? ExitDone : ExitNotOpened;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunCommand(const std::string& command, const std::vector<std::string>& words)
 {
-    if (argc < 2) {
-        return ExitUsage;
-    }
-    const std::string command = argv[1];
-    const std::vector<std::string> words(argv + 2, argv + argc);
     if (command == "put-dib") {
         return PutDib(words);
     }
@@ -334,4 +319,15 @@ int main(int argc, char** argv)
         return TryOpen();
     }
     return ExitUsage;
+}
+
+} // namespace
+} // namespace PhotoUtilTest
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        return PhotoUtilTest::ExitUsage;
+    }
+    return PhotoUtilTest::RunCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
 }

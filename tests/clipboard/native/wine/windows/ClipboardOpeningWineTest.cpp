@@ -12,11 +12,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace std::chrono_literals;
-using PhotoUtilWine::RecordingClipboardApi;
-using PhotoUtilWine::StayingHelper;
 using Vexaro::PhotoUtil::ClipboardLock;
 namespace Native = Vexaro::PhotoUtil::Native;
 
@@ -77,3 +76,4 @@ TEST(ClipboardOpeningWineTest, LetGoDuringTheRetriesOpensAtTheThirdAttempt)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

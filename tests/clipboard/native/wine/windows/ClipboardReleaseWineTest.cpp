@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
 
-using namespace PhotoUtilWine;
 using Vexaro::PhotoUtil::ClipboardLock;
 using Vexaro::PhotoUtil::ReadDibFormat;
 namespace Native = Vexaro::PhotoUtil::Native;
@@ -136,3 +136,4 @@ TEST(ClipboardReleaseCheckWineTest, AnotherProcessCannotOpenWhileTheLockLives)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

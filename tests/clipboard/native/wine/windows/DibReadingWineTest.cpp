@@ -14,9 +14,9 @@
 #include <ostream>
 #include <string>
 
+namespace PhotoUtilTest {
 namespace {
 
-using namespace PhotoUtilWine;
 using Vexaro::PhotoUtil::ClipboardLock;
 using Vexaro::PhotoUtil::ReadDibFormat;
 namespace Native = Vexaro::PhotoUtil::Native;
@@ -115,3 +115,4 @@ INSTANTIATE_TEST_SUITE_P(Puts, DibReadingWineTest, ::testing::ValuesIn(ReadingCa
                          [](const ::testing::TestParamInfo<ReadingCase>& info) { return info.param.name; });
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,16 +1,10 @@
 #include "HelperProcess.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "PhotoUtil/Clipboard/Native/Windows_p.h"
 
 #include <cstdio>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 namespace {
 
@@ -141,4 +135,4 @@ int StayingHelper::Release()
     return code;
 }
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest

@@ -3,12 +3,12 @@
 // The helper process, ClipboardHelper.exe beside the test program: another
 // program on the same clipboard.
 
-#include "DibBlock.h"
+#include "DibPicture.h"
 
 #include <string>
 #include <vector>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 // Runs the helper to its end: its exit code, or -1 when it could not be started
 // or did not end in time.
@@ -44,4 +44,4 @@ private:
     std::wstring m_releaseName;
 };
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest

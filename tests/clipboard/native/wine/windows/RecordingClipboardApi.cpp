@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 bool RecordingClipboardApi::OpenClipboard(WindowHandle owner)
 {
@@ -82,4 +82,4 @@ void RecordingClipboardApi::BeforePause(int pause, std::function<void()> action)
     m_action = std::move(action);
 }
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest

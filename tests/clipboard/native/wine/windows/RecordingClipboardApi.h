@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 class RecordingClipboardApi final : public Vexaro::PhotoUtil::Native::NativeClipboardApi
 {
@@ -52,4 +52,4 @@ private:
     std::function<void()> m_action;
 };
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest

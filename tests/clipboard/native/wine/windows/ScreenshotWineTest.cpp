@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <string>
 
+namespace PhotoUtilTest {
 namespace {
 
-using namespace PhotoUtilWine;
 using Vexaro::PhotoUtil::ClipboardLock;
 using Vexaro::PhotoUtil::ReadDibFormat;
 namespace Native = Vexaro::PhotoUtil::Native;
@@ -57,3 +57,4 @@ INSTANTIATE_TEST_SUITE_P(Colours, ScreenshotWineTest,
                                            ScreenshotCase{1, 1, 0xFFFFFF}));
 
 } // namespace
+} // namespace PhotoUtilTest

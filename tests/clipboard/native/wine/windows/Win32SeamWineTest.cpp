@@ -4,7 +4,7 @@
 // block is unlocked again cannot be seen here; the layer's tests count the
 // GlobalUnlock calls instead.)
 
-#include "DibBlock.h"
+#include "DibPicture.h"
 #include "HelperProcess.h"
 
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
 
-using namespace PhotoUtilWine;
 namespace Native = Vexaro::PhotoUtil::Native;
 
 class Win32SeamWineTest : public ::testing::TestWithParam<DibPicture>
@@ -58,3 +58,4 @@ TEST(Win32SeamHeldWineTest, OpeningFailsWhileAnotherProcessHoldsTheClipboard)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

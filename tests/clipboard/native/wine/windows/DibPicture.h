@@ -1,15 +1,16 @@
 #pragma once
 
-// Device-independent bitmap blocks as another program puts them on the
-// clipboard. The helper process builds them to put them; the tests build the
-// same block to know which pixels must come back.
+// The pictures another program puts on the clipboard as device-independent
+// bitmaps, and their blocks as the test kit's writer lays them out. The helper
+// process builds them to put them; the tests build the same picture to know
+// which pixels must come back.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 // What the fourth byte of each 32-bit pixel holds.
 enum class AlphaBytes
@@ -31,15 +32,13 @@ struct DibPicture
 
 inline constexpr uint32_t PaletteEntries = 16; // colours used of every 8-bit block
 
-uint32_t HeaderSize(const DibPicture& picture);
 int32_t Rows(const DibPicture& picture);
-std::size_t RowLength(const DibPicture& picture);    // pixel bytes of one row
-std::size_t StoredStride(const DibPicture& picture); // the row length padded to 4 bytes
+std::size_t RowLength(const DibPicture& picture); // pixel bytes of one row
 
 // The whole block: header; then the three masks after a 40-byte bit-field
 // header; then the palette of an 8-bit bitmap or the colour table of a
-// true-colour one; then the rows, padded to 4 bytes. A 124-byte header carries
-// its masks itself.
+// true-colour one; then the rows, padded to 4 bytes with zeros. A 124-byte
+// header carries its masks itself.
 std::vector<uint8_t> BuildDibBlock(const DibPicture& picture);
 
 // The stored bytes of one picture row, 0 being the top row, without padding.
@@ -60,4 +59,4 @@ std::vector<std::string> HelperArguments(const DibPicture& picture);
 // they describe none.
 bool ParseHelperArguments(const std::vector<std::string>& words, DibPicture& picture);
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest

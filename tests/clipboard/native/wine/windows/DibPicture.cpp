@@ -1,27 +1,12 @@
-#include "DibBlock.h"
+#include "DibPicture.h"
+
+#include "support/DibBlock.h"
 
 #include <cstdlib>
-#include <cstring>
 
-namespace PhotoUtilWine {
+namespace PhotoUtilTest {
 
 namespace {
-
-constexpr uint32_t Rgb = 0;
-constexpr uint32_t BitFields = 3;
-
-void Put16(std::vector<uint8_t>& block, std::size_t offset, uint16_t value)
-{
-    block[offset] = static_cast<uint8_t>(value);
-    block[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(std::vector<uint8_t>& block, std::size_t offset, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        block[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
 
 // Bytes that differ from pixel to pixel, row to row and channel to channel, so
 // a shifted, swapped or mirrored copy never matches.
@@ -44,12 +29,23 @@ int ParseInt(const std::string& word, bool& ok)
     return static_cast<int>(value);
 }
 
-} // namespace
-
 uint32_t HeaderSize(const DibPicture& picture)
 {
-    return picture.format == 17 ? 124 : 40;
+    return picture.format == 17 ? V5HeaderBytes : InfoHeaderBytes;
 }
+
+// Palette or colour-table bytes as the writer's little-endian entries.
+std::vector<uint32_t> Entries(const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint32_t> entries(bytes.size() / 4);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i] = static_cast<uint32_t>(bytes[4 * i]) | static_cast<uint32_t>(bytes[4 * i + 1]) << 8 |
+                     static_cast<uint32_t>(bytes[4 * i + 2]) << 16 | static_cast<uint32_t>(bytes[4 * i + 3]) << 24;
+    }
+    return entries;
+}
+
+} // namespace
 
 int32_t Rows(const DibPicture& picture)
 {
@@ -59,11 +55,6 @@ int32_t Rows(const DibPicture& picture)
 std::size_t RowLength(const DibPicture& picture)
 {
     return static_cast<std::size_t>(picture.bitCount / 8) * static_cast<std::size_t>(picture.width);
-}
-
-std::size_t StoredStride(const DibPicture& picture)
-{
-    return (RowLength(picture) + 3) & ~static_cast<std::size_t>(3);
 }
 
 std::vector<uint8_t> PictureRow(const DibPicture& picture, int32_t row)
@@ -111,50 +102,24 @@ std::vector<uint8_t> ColourTable(uint32_t entries)
 
 std::vector<uint8_t> BuildDibBlock(const DibPicture& picture)
 {
-    const uint32_t headerSize = HeaderSize(picture);
-    const bool bitFields = picture.compression == BitFields;
-    const std::size_t masksAfterHeader = bitFields && headerSize == 40 ? 12 : 0;
-    const std::vector<uint8_t> palette =
-        picture.bitCount == 8 ? Palette() : ColourTable(picture.bitCount > 8 ? picture.colourTable : 0);
-    const uint32_t coloursUsed = static_cast<uint32_t>(palette.size() / 4);
-    const std::size_t rowsOffset = headerSize + masksAfterHeader + palette.size();
-    std::vector<uint8_t> block(rowsOffset + StoredStride(picture) * static_cast<std::size_t>(Rows(picture)), 0);
-
-    Put32(block, 0, headerSize);
-    Put32(block, 4, static_cast<uint32_t>(picture.width));
-    Put32(block, 8, static_cast<uint32_t>(picture.height));
-    Put16(block, 12, 1); // planes
-    Put16(block, 14, picture.bitCount);
-    Put32(block, 16, picture.compression);
-    Put32(block, 20, static_cast<uint32_t>(block.size() - rowsOffset)); // image size
-    Put32(block, 32, coloursUsed);
-
-    // Blue first in memory: red in the third byte, as every true-colour DIB.
-    const uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;
-    if (headerSize == 124) {
-        Put32(block, 40, bitFields ? red : 0);
-        Put32(block, 44, bitFields ? green : 0);
-        Put32(block, 48, bitFields ? blue : 0);
-        Put32(block, 52, bitFields && picture.bitCount == 32 && picture.alpha == AlphaBytes::Pattern ? 0xFF000000 : 0);
-        Put32(block, 56, 0x73524742); // LCS_sRGB
-        Put32(block, 108, 4);         // LCS_GM_IMAGES
-    } else if (bitFields) {
-        Put32(block, 40, red);
-        Put32(block, 44, green);
-        Put32(block, 48, blue);
+    DibBlock block{HeaderSize(picture), picture.width, picture.height, picture.bitCount, picture.compression};
+    // Blue first in memory, as every true-colour DIB.
+    if (picture.compression == BiBitFields) {
+        const bool alpha = picture.bitCount == 32 && picture.alpha == AlphaBytes::Pattern;
+        block.headerMasks = {RedMask, GreenMask, BlueMask, alpha ? AlphaMask : 0u};
+        if (block.headerSize == InfoHeaderBytes) {
+            block.masksAfterHeader = {RedMask, GreenMask, BlueMask};
+        }
     }
-    if (!palette.empty()) {
-        std::memcpy(block.data() + headerSize + masksAfterHeader, palette.data(), palette.size());
-    }
-
-    const int32_t rows = Rows(picture);
-    for (int32_t stored = 0; stored < rows; ++stored) {
-        const int32_t row = picture.height > 0 ? rows - 1 - stored : stored;
-        const std::vector<uint8_t> bytes = PictureRow(picture, row);
-        std::memcpy(block.data() + rowsOffset + StoredStride(picture) * static_cast<std::size_t>(stored), bytes.data(),
-                    bytes.size());
-    }
-    return block;
+    block.palette =
+        Entries(picture.bitCount == 8 ? Palette() : ColourTable(picture.bitCount > 8 ? picture.colourTable : 0));
+    block.coloursUsed = static_cast<uint32_t>(block.palette.size());
+    block.pixelsPerMetre = 0;
+    block.paddingByte = 0;
+    block.rowBytes = [picture](int32_t stored) {
+        return PictureRow(picture, picture.height > 0 ? Rows(picture) - 1 - stored : stored);
+    };
+    return block.Build();
 }
 
 std::vector<std::string> HelperArguments(const DibPicture& picture)
@@ -182,7 +147,8 @@ bool ParseHelperArguments(const std::vector<std::string>& words, DibPicture& pic
     ok = ok && colourTable >= 0 && colourTable <= 256;
     picture.colourTable = static_cast<uint32_t>(colourTable);
     return ok && (picture.format == 8 || picture.format == 17) && picture.bitCount % 8 == 0 && picture.bitCount != 0 &&
-           picture.width > 0 && picture.height != 0 && (picture.compression == Rgb || picture.compression == BitFields);
+           picture.width > 0 && picture.height != 0 &&
+           (picture.compression == BiRgb || picture.compression == BiBitFields);
 }
 
-} // namespace PhotoUtilWine
+} // namespace PhotoUtilTest
