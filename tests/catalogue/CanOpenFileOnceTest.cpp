@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::Lite::ScopedRegistryContent;
@@ -23,7 +24,7 @@ FormatHelper::FormatMap FormatsWith(const std::string& name, const std::string& 
 
 TEST(CanOpenFileLookupText, IsBuiltOnceFromTheRegistryOfTheFirstFullCall)
 {
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QString early = folder.Write("picture.early", "x");
     const QString first = folder.Write("picture.first", "x");
@@ -56,3 +57,4 @@ TEST(CanOpenFileLookupText, IsBuiltOnceFromTheRegistryOfTheFirstFullCall)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

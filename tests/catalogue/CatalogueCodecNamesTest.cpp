@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::PhotoUtil::FormatHelper;
@@ -107,16 +108,17 @@ TEST(CodecNames, TheMarkIsTranslatedAtEveryCall)
 {
     const std::string plain = "Probably " + Decoder("png");
     {
-        CatalogueTest::ScopedMapTranslator translator({{{"QObject", "Probably %1"}, "Vermutlich %1"}});
+        ScopedMapTranslator translator({{{"QObject", "Probably %1"}, "Vermutlich %1"}});
         EXPECT_EQ(FormatHelperQt::GetDecoderName("", "png"), "Vermutlich " + Decoder("png"));
         EXPECT_EQ(FormatHelperQt::GetDecoderName("png", ""), Decoder("png"));
     }
     {
         // The template goes through QObject's context only.
-        CatalogueTest::ScopedMapTranslator translator({{{"FormatHelperQt", "Probably %1"}, "Vermutlich %1"}});
+        ScopedMapTranslator translator({{{"FormatHelperQt", "Probably %1"}, "Vermutlich %1"}});
         EXPECT_EQ(FormatHelperQt::GetDecoderName("", "png"), plain);
     }
     EXPECT_EQ(FormatHelperQt::GetDecoderName("", "png"), plain);
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::Conf::IFormatFile;
@@ -123,7 +124,7 @@ class CanOpenFile : public ::testing::TestWithParam<OpenCase>
 TEST_P(CanOpenFile, AcceptsExistingFilesOfTheAllImagesGroup)
 {
     const OpenCase& c = GetParam();
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     QString path = *c.path ? folder.Path(QString::fromUtf8(c.path)) : QString();
     if (c.create) {
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, CanOpenFile,
 // blocks until a writer comes, and a device reads without end.
 TEST(CanOpenFileOfSpecialFiles, AcceptsOnlyRegularFilesAfterLinks)
 {
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QString picture = folder.Write("real.png", "not a picture");
     const QString fifo = folder.Path("pipe.png");
@@ -184,3 +185,4 @@ TEST(CanOpenFileOfSpecialFiles, AcceptsOnlyRegularFilesAfterLinks)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

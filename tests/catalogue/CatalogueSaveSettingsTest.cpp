@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::PhotoUtil::FormatHelper;
@@ -361,3 +362,4 @@ TEST(SaveSettingsOfTheBuiltInRegistry, CarryTheHostsValuesAcrossFormats)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

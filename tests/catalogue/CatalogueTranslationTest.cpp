@@ -13,6 +13,7 @@
 #error "the folder of the compiled translations must be given"
 #endif
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::PhotoUtil::FormatHelperQt;
@@ -48,3 +49,4 @@ TEST(GermanTranslation, ChangesTheWordsOnTheNextCall)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
+// The DIB blocks are still declared in a namespace of their own.
+using ClipboardTest::Dib32;
 using ::testing::_;
 using ::testing::Return;
 
@@ -68,7 +70,7 @@ TEST_P(WithoutGuiApplication, ProbeAnswersNoData)
 
 TEST_P(WithoutGuiApplication, ProbeStillSeesTheNativeBitmap)
 {
-    PhotoUtilTest::ScopedFakeNativeClipboard native;
+    ScopedFakeNativeClipboard native;
     native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(QImage(2, 2, QImage::Format_ARGB32)));
     EXPECT_EQ(ProbeOnce(), ClipboardDataKind::Image);
 }
@@ -118,4 +120,4 @@ TEST_F(CoreApplicationOnly, PasteDeliversANullPixmap)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

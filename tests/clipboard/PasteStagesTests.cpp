@@ -13,11 +13,11 @@
 #include <new>
 #include <stdexcept>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
+// The DIB blocks are still declared in a namespace of their own.
+using ClipboardTest::Dib32;
 using ::testing::Return;
 using ::testing::Throw;
 
@@ -143,7 +143,7 @@ TEST_F(PasteStages, CopyWhoseClientThrowsLeavesTheClipboardAsItWas)
 // failed allocation, passes through the probe and the paste to the host.
 TEST_F(PasteStages, OtherNativeFailuresReachTheHost)
 {
-    PhotoUtilTest::ScopedFakeNativeClipboard native;
+    ScopedFakeNativeClipboard native;
     native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(MakePattern(2, 2)));
 
     native.ThrowOnNext("IsClipboardFormatAvailable", std::make_exception_ptr(std::bad_alloc()));
@@ -160,4 +160,4 @@ TEST_F(PasteStages, OtherNativeFailuresReachTheHost)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -11,13 +11,10 @@
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using ImagingTest::FrameHoldsPicture;
-using ImagingTest::QtLayout;
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
 
 boost::intrusive_ptr<Proc::IOneInputEffectVideo> CreateDecodingEffect()
 {
@@ -147,3 +144,4 @@ TEST(DecodingEffectOutput, DecodingThrowControlReachesTheCaller)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

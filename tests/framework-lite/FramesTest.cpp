@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
@@ -331,3 +332,4 @@ TEST(Blob, WrapsTheBytesWithoutCopying)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

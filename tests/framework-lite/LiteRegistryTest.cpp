@@ -16,6 +16,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::Conf::IFormatCodec;
@@ -124,10 +125,10 @@ QByteArray HandMadeFile(const std::string& extension)
 
 TEST(LiteRegistry, EveryExtensionOfEveryFormatLoadsARealFile)
 {
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    const QImage picture = PhotoUtilTest::MakePattern(7, 5, QImage::Format_RGB32);
+    const QImage picture = MakePattern(7, 5, QImage::Format_RGB32);
     int loaded = 0;
     for (auto format = FormatHelper::begin(); format != FormatHelper::end(); ++format) {
         for (const std::string& extension : format->second.extensions) {
@@ -283,3 +284,4 @@ TEST(LiteControls, ReplaceContentForTheirLifetimeAndNest)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -17,13 +17,10 @@
 #include <functional>
 #include <map>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using ImagingTest::FrameHoldsPicture;
-using ImagingTest::QtLayout;
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
 
 struct Loaded
 {
@@ -76,7 +73,7 @@ struct FormatCase
 
 QByteArray WithQt(const QImage& picture, const char* format)
 {
-    return PhotoUtilTest::Encode(picture, format);
+    return Encode(picture, format);
 }
 
 std::vector<FormatCase> FormatCases()
@@ -85,19 +82,16 @@ std::vector<FormatCase> FormatCases()
         {"png", "picture.png", "png", nullptr},
         {"jpeg", "picture.jpg", "mjpeg", nullptr},
         {"bmp", "picture.bmp", "bmp", nullptr},
-        {"gif", "picture.gif", "gif", ImagingTest::MakeGif},
+        {"gif", "picture.gif", "gif", MakeGif},
         {"tiff", "picture.tif", "tiff", nullptr},
         {"webp", "picture.webp", "webp", nullptr},
-        {"tga", "picture.tga", "targa", ImagingTest::MakeTga},
+        {"tga", "picture.tga", "targa", MakeTga},
         {"ppm", "picture.ppm", "ppm", nullptr},
         {"pgm", "picture.pgm", "pgm", nullptr},
         {"pbm", "picture.pbm", "pbm", nullptr},
-        {"svg", "picture.svg", "svg",
-         [](const QImage& picture) { return ImagingTest::MakeSvg(picture.width(), picture.height()); }},
+        {"svg", "picture.svg", "svg", [](const QImage& picture) { return MakeSvg(picture.width(), picture.height()); }},
         {"svgz", "picture.svgz", "svgz",
-         [](const QImage& picture) {
-             return ImagingTest::Gzip(ImagingTest::MakeSvg(picture.width(), picture.height()));
-         }},
+         [](const QImage& picture) { return Gzip(MakeSvg(picture.width(), picture.height())); }},
         {"ico", "picture.ico", "ico", nullptr},
         {"cur", "picture.cur", "ico", nullptr},
         {"xpm", "picture.xpm", "xpm", nullptr},
@@ -171,7 +165,7 @@ TEST(ImageLoader, AFileItCannotReadThrowsWithQtsReason)
 {
     TestFolder folder;
     const QString missing = folder.Path("missing.png");
-    QByteArray damagedBytes = PhotoUtilTest::Encode(MakePattern(8, 8), "PNG");
+    QByteArray damagedBytes = Encode(MakePattern(8, 8), "PNG");
     damagedBytes.truncate(40);
     const QString damaged = folder.Write("damaged.png", damagedBytes);
     const QString notAPicture = folder.Write("text.png", "just some words");
@@ -298,3 +292,4 @@ INSTANTIATE_TEST_SUITE_P(
                       LoaderThrowCase{Lite::ThrownKind::NonStandard, "nonstandard:loader text"}));
 
 } // namespace
+} // namespace PhotoUtilTest

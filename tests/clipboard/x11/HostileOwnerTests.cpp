@@ -31,12 +31,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::LogCapture;
-using PhotoUtilTest::LogRecord;
-using PhotoUtilTest::MakePattern;
 using ::testing::_;
 using ::testing::AnyNumber;
 using ::testing::Return;
@@ -173,7 +170,7 @@ protected:
 
     static QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
-    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
+    static bool TakeClipboard() { return PhotoUtilTest::TakeClipboard(Marker); }
 
     // A fresh owner for each call: Qt keeps an owner's TARGETS once it has
     // them, so a second call against the same owner would not ask again.
@@ -236,9 +233,9 @@ protected:
         EXPECT_TRUE(pasted.pixmap.isNull());
     }
 
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     HostileOwner owner;
-    ClipboardTest::StrictClient client;
+    StrictClient client;
     const Vexaro::Util::ImageUtils converter;
     LogCapture capture;
     int savedVerbosity = 0;
@@ -713,4 +710,4 @@ TEST_F(HostileOwnerTest, FormatNamesAreLoggedOneLineEachWithControlsEscaped)
 }
 
 } // namespace
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -18,14 +18,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 namespace {
 
-using ClipboardTest::EagerPng;
-using ClipboardTest::PngRoundTrip;
-using ClipboardTest::StrictClient;
-using ClipboardTest::TranslucentPremultiplied;
-using PhotoUtilTest::MakePattern;
 using ::testing::_;
 using ::testing::InSequence;
 using ::testing::Return;
@@ -48,7 +43,7 @@ class X11PrivatePixmap : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard"; }
 
-    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
+    static bool TakeClipboard() { return PhotoUtilTest::TakeClipboard(Marker); }
 
     // What `xclip -o` reads under a target while this process serves the clipboard.
     static QByteArray XclipReads(const QString& target)
@@ -160,4 +155,4 @@ TEST_F(X11PrivatePixmap, OtherProcessFallsBackToImageDataWhenThePrivateBytesAreN
 }
 
 } // namespace
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QWindow>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 bool SpinUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -150,4 +150,4 @@ bool TakeClipboard(const QString& marker)
     return false;
 }
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

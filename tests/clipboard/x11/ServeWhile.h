@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 // Generous: these waits are for other processes, not measurements.
 inline constexpr int WaitMs = 30000;
@@ -60,4 +60,4 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

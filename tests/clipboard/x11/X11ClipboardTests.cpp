@@ -18,19 +18,15 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
 using ::testing::_;
 using ::testing::InSequence;
 using ::testing::Return;
 using ::testing::SaveArg;
 using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::SceneItemsMimeType;
-
-using ClipboardTest::StrictClient;
 
 const std::string Name = "Editor";
 constexpr int32_t Number = 3;
@@ -66,7 +62,7 @@ protected:
         ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard";
     }
 
-    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
+    static bool TakeClipboard() { return PhotoUtilTest::TakeClipboard(Marker); }
 
     void TearDown() override { xclip.Stop(); }
 
@@ -137,7 +133,7 @@ protected:
         return items;
     }
 
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     BackgroundProcess xclip;
     StrictClient client;
     const Vexaro::Util::ImageUtils converter;
@@ -288,4 +284,4 @@ TEST_F(X11Clipboard, SubscriptionFiresWhenXclipTakesTheClipboard)
 }
 
 } // namespace
-} // namespace X11Test
+} // namespace PhotoUtilTest
