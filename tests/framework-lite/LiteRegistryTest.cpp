@@ -1,5 +1,6 @@
 // The light registry as the catalogue relies on it: real formats that Qt reads
 // here, FFmpeg's codec names, lookups, groups, configuration and controls.
+#include "support/ExceptionDescription.h"
 #include "support/TestFiles.h"
 
 #include <framework-lite/RegistryControls.h>
@@ -9,7 +10,6 @@
 
 #include <QImageReader>
 #include <QImageWriter>
-#include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -49,12 +49,6 @@ const std::vector<ExpectedFormat>& ExpectedFormats()
         {"WebP", "webp", {"webp"}, true, false},
     };
     return formats;
-}
-
-std::string DescriptionOf(const Vexaro::Exception& error)
-{
-    const std::string* description = boost::get_error_info<Vexaro::TagDescription>(error);
-    return description ? *description : std::string("<none>");
 }
 
 TEST(LiteRegistry, HoldsTheFormatsQtReadsWithFfmpegCodecNames)

@@ -1,6 +1,7 @@
 // The light framework's image loader on Qt's image IO: every readable format Qt's
 // plugins offer here loads a file made in the test.
 
+#include "support/ExceptionDescription.h"
 #include "support/FrameTestUtils.h"
 #include "support/TestFiles.h"
 
@@ -11,7 +12,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSet>
-#include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,17 +48,6 @@ QImage QtRead(const QString& path)
 {
     QImageReader reader(path);
     return reader.read();
-}
-
-std::string DescriptionOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& error) {
-        const std::string* description = boost::get_error_info<TagDescription>(error);
-        return description ? *description : "<no description>";
-    }
-    return "<nothing thrown>";
 }
 
 // How a test makes a file of a format: through Qt's writer, or by hand where Qt only
@@ -272,8 +261,7 @@ TEST_P(LoaderThrowControl, ThrowsTheChosenKindBeforeReading)
         try {
             Load(path);
         } catch (const Exception& error) {
-            const std::string* description = boost::get_error_info<TagDescription>(error);
-            thrown = "framework:" + (description ? *description : std::string("<none>"));
+            thrown = "framework:" + DescriptionOf(error);
         } catch (const std::exception& error) {
             thrown = std::string("std:") + error.what();
         } catch (const Lite::NonStandardError& error) {
