@@ -1,8 +1,7 @@
 // Readable decoder and encoder names.
-#include "support/MapTranslator.h"
+#include "CatalogueNames.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework-lite/RegistryControls.h>
+#include "support/MapTranslator.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +11,6 @@ extern "C" {
 
 namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 // Straight from libavcodec, for comparison.
 std::string Decoder(const char* codec)

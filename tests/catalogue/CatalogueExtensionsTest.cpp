@@ -4,13 +4,11 @@
 // program it is only ever called with the built-in registry in force, so the
 // text is built from that. How the text outlives registry changes is checked
 // by a program of its own.
+#include "CatalogueNames.h"
+
 #include "support/TestFiles.h"
 
 #include "support/QtPrinting.h"
-
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework-lite/RegistryControls.h>
-#include <framework/FormatConfig.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +17,6 @@
 
 namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::Conf::IFormatFile;
-using Vexaro::Lite::ConfigContent;
-using Vexaro::Lite::RegistryContent;
-using Vexaro::Lite::ScopedFormatConfig;
-using Vexaro::Lite::ScopedRegistryContent;
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 struct GroupCase
 {

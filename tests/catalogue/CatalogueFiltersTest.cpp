@@ -1,12 +1,11 @@
 // Filter strings of the open and save dialogs.
+#include "CatalogueNames.h"
+
 #include "support/MapTranslator.h"
 
 #include "support/QtPrinting.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework-lite/RegistryControls.h>
 #include <framework/Exception.h>
-#include <framework/FormatConfig.h>
 
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
@@ -14,14 +13,6 @@
 
 namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::Conf::IFormatFile;
-using Vexaro::Lite::ConfigContent;
-using Vexaro::Lite::RegistryContent;
-using Vexaro::Lite::ScopedFormatConfig;
-using Vexaro::Lite::ScopedRegistryContent;
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 FormatHelper::FormatRecord Record(std::vector<std::string> extensions, bool readOnly = false)
 {

@@ -1,15 +1,11 @@
 // The catalogue writes no log record, whatever it is asked and at any verbosity.
+#include "CatalogueNames.h"
+
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework/FormatConfig.h>
-
 namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::PhotoUtil::FormatHelperQt;
-using Vexaro::PhotoUtil::FormatSettingsList;
 
 class CatalogueQuiet : public LogCaptureTest
 {

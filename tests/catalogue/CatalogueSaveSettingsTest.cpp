@@ -1,8 +1,8 @@
 // Building, defaulting and merging save settings, with settings objects that
 // record every operation called on them.
-#include <PhotoUtil/FormatHelperQt.h>
+#include "CatalogueNames.h"
+
 #include <framework-lite/RefCounted.h>
-#include <framework-lite/RegistryControls.h>
 #include <framework-lite/SaveSettings.h>
 
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@
 namespace PhotoUtilTest {
 namespace {
 
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
-using Vexaro::PhotoUtil::FormatSettingsEntry;
-using Vexaro::PhotoUtil::FormatSettingsList;
-using Vexaro::PhotoUtil::IFormatSettings;
 using Settings = boost::intrusive_ptr<IFormatSettings>;
 using Calls = std::vector<std::string>;
 

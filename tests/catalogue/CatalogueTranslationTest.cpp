@@ -1,8 +1,8 @@
 // The German translation that the build compiles: installed by a host, it
 // changes the catalogue's words on the next call; the patterns stay.
-#include "support/QtPrinting.h"
+#include "CatalogueNames.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
+#include "support/QtPrinting.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,8 +15,6 @@
 
 namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 TEST(GermanTranslation, ChangesTheWordsOnTheNextCall)
 {
