@@ -1,16 +1,8 @@
 // QImage to frame: every format Qt has, the row padding, and the failure records.
 
-#include "support/FrameTestUtils.h"
-#include "support/LogCapture.h"
-#include "support/TestFiles.h"
+#include "ImagingSuite.h"
 
-#include "PhotoUtil/ImageUtils.h"
-
-#include <framework-lite/FrameControls.h>
 #include <framework/QtImageUtils.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +11,6 @@ namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using PhotoUtil::ImageUtils;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 class ImageToFrameTest : public LogCaptureTest
 {

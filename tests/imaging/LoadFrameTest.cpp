@@ -1,25 +1,15 @@
 // Frames and pixmaps from files and from encoded bytes.
 
-#include "support/FrameTestUtils.h"
-#include "support/LogCapture.h"
-#include "support/TestFiles.h"
+#include "ImagingSuite.h"
 
-#include "PhotoUtil/ImageUtils.h"
-
-#include <framework-lite/FrameControls.h>
 #include <framework/Exception.h>
 
 #include <QImageReader>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using PhotoUtil::ImageUtils;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 class LoadingTest : public LogCaptureTest
 {
