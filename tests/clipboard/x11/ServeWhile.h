@@ -33,6 +33,10 @@ struct ProcessOutcome
 ProcessOutcome RunWhileServing(const QString& program, const QStringList& arguments, const QByteArray& input = {},
                                int timeoutMs = 2 * WaitMs);
 
+// What `xclip -o` reads from the clipboard under a target, while this process
+// serves it.
+ProcessOutcome XclipOutput(const QString& target);
+
 // Makes this process the clipboard's owner, with a content of one marker type,
 // and tells whether it took. Qt claims the selection with the last server time
 // it has seen, so after another client's later claim (xclip's) ours is refused
