@@ -8,7 +8,7 @@
 #include "BenchInputs.h"
 #include "RatioTable.h"
 #include "X11Peer.h"
-#include "clipboard/x11/XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 #include <framework/QtImageUtils.h>
@@ -202,12 +202,12 @@ public:
 private:
     void Start()
     {
-        if (!m_server.Start(60000)) {
-            m_failure = "no X server: " + m_server.Error();
+        if (!m_server.Start()) {
+            m_failure = "no X server: " + m_server.Problem().toStdString();
             return;
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(m_server.Display()));
+        environment.insert(QStringLiteral("DISPLAY"), m_server.Display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (auto [peer, role] : {std::pair{&m_copier, "copy"}, std::pair{&m_paster, "paste"}}) {
             *peer = std::make_unique<QProcess>();
@@ -223,7 +223,7 @@ private:
         }
     }
 
-    X11Test::XvfbServer m_server;
+    PhotoUtilTest::XvfbServer m_server;
     std::unique_ptr<QProcess> m_copier;
     std::unique_ptr<QProcess> m_paster;
     bool m_started = false;

@@ -1,18 +1,14 @@
 // The open-file test's lookup text is built once, on the first call that gets
 // as far as needing it, from the registry as it is then; it is never refreshed.
 // This program owns that process-wide state: its one test runs the steps in order.
-#include "support/TestFiles.h"
+#include "CatalogueNames.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework-lite/RegistryControls.h>
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::Lite::ScopedRegistryContent;
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 FormatHelper::FormatMap FormatsWith(const std::string& name, const std::string& extension)
 {
@@ -23,7 +19,7 @@ FormatHelper::FormatMap FormatsWith(const std::string& name, const std::string& 
 
 TEST(CanOpenFileLookupText, IsBuiltOnceFromTheRegistryOfTheFirstFullCall)
 {
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QString early = folder.Write("picture.early", "x");
     const QString first = folder.Write("picture.first", "x");
@@ -56,3 +52,4 @@ TEST(CanOpenFileLookupText, IsBuiltOnceFromTheRegistryOfTheFirstFullCall)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

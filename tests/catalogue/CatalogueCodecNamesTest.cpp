@@ -1,8 +1,7 @@
 // Readable decoder and encoder names.
-#include "support/MapTranslator.h"
+#include "CatalogueNames.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework-lite/RegistryControls.h>
+#include "support/MapTranslator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +9,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 // Straight from libavcodec, for comparison.
 std::string Decoder(const char* codec)
@@ -107,16 +104,17 @@ TEST(CodecNames, TheMarkIsTranslatedAtEveryCall)
 {
     const std::string plain = "Probably " + Decoder("png");
     {
-        CatalogueTest::ScopedMapTranslator translator({{{"QObject", "Probably %1"}, "Vermutlich %1"}});
+        ScopedMapTranslator translator({{{"QObject", "Probably %1"}, "Vermutlich %1"}});
         EXPECT_EQ(FormatHelperQt::GetDecoderName("", "png"), "Vermutlich " + Decoder("png"));
         EXPECT_EQ(FormatHelperQt::GetDecoderName("png", ""), Decoder("png"));
     }
     {
         // The template goes through QObject's context only.
-        CatalogueTest::ScopedMapTranslator translator({{{"FormatHelperQt", "Probably %1"}, "Vermutlich %1"}});
+        ScopedMapTranslator translator({{{"FormatHelperQt", "Probably %1"}, "Vermutlich %1"}});
         EXPECT_EQ(FormatHelperQt::GetDecoderName("", "png"), plain);
     }
     EXPECT_EQ(FormatHelperQt::GetDecoderName("", "png"), plain);
 }
 
 } // namespace
+} // namespace PhotoUtilTest

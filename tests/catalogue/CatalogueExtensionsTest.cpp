@@ -4,28 +4,19 @@
 // program it is only ever called with the built-in registry in force, so the
 // text is built from that. How the text outlives registry changes is checked
 // by a program of its own.
+#include "CatalogueNames.h"
+
 #include "support/TestFiles.h"
 
 #include "support/QtPrinting.h"
-
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework-lite/RegistryControls.h>
-#include <framework/FormatConfig.h>
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::Conf::IFormatFile;
-using Vexaro::Lite::ConfigContent;
-using Vexaro::Lite::RegistryContent;
-using Vexaro::Lite::ScopedFormatConfig;
-using Vexaro::Lite::ScopedRegistryContent;
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 struct GroupCase
 {
@@ -123,7 +114,7 @@ class CanOpenFile : public ::testing::TestWithParam<OpenCase>
 TEST_P(CanOpenFile, AcceptsExistingFilesOfTheAllImagesGroup)
 {
     const OpenCase& c = GetParam();
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     QString path = *c.path ? folder.Path(QString::fromUtf8(c.path)) : QString();
     if (c.create) {
@@ -164,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, CanOpenFile,
 // blocks until a writer comes, and a device reads without end.
 TEST(CanOpenFileOfSpecialFiles, AcceptsOnlyRegularFilesAfterLinks)
 {
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QString picture = folder.Write("real.png", "not a picture");
     const QString fifo = folder.Path("pipe.png");
@@ -184,3 +175,4 @@ TEST(CanOpenFileOfSpecialFiles, AcceptsOnlyRegularFilesAfterLinks)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,26 +1,18 @@
 // Filter strings of the open and save dialogs.
+#include "CatalogueNames.h"
+
 #include "support/MapTranslator.h"
 
 #include "support/QtPrinting.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework-lite/RegistryControls.h>
 #include <framework/Exception.h>
-#include <framework/FormatConfig.h>
 
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 #include <optional>
 
+namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::Conf::IFormatFile;
-using Vexaro::Lite::ConfigContent;
-using Vexaro::Lite::RegistryContent;
-using Vexaro::Lite::ScopedFormatConfig;
-using Vexaro::Lite::ScopedRegistryContent;
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 FormatHelper::FormatRecord Record(std::vector<std::string> extensions, bool readOnly = false)
 {
@@ -133,7 +125,7 @@ class OpenImagesDialog : public WorkedExample, public ::testing::WithParamInterf
 TEST_P(OpenImagesDialog, TitleHintWildcardsAndAllFiles)
 {
     ScopedFormatConfig config(ConfigContent{{}, {{IFormatFile::GROUP_ALL_IMAGES, GetParam().hint}}});
-    CatalogueTest::ScopedMapTranslator title({{{"core", IFormatFile::GROUP_ALL_IMAGES}, "G"}});
+    ScopedMapTranslator title({{{"core", IFormatFile::GROUP_ALL_IMAGES}, "G"}});
     EXPECT_EQ(FormatHelperQt::GetExtFilterForOpenImagesDialog(), GetParam().expected);
 }
 
@@ -203,18 +195,18 @@ TEST_F(WorkedExample, WordsAreTranslatedAtEveryCall)
     EXPECT_EQ(FormatHelperQt::GetExtFilterForSaveDialog(), "Image A (*.a1 *.a2);;Image Empty ();;"
                                                            "Image JPEG (*.jpg *.jpeg);;Image X%1 (*.%2 *.y)");
     {
-        CatalogueTest::ScopedMapTranslator german({{{"FormatHelperQt", "Image"}, "Bild"},
-                                                   {{"FormatHelperQt", "All Files"}, "Alle Dateien"},
-                                                   {{"core", IFormatFile::GROUP_ALL_IMAGES}, "Alle Bilder"},
-                                                   {{"FormatHelperQt", "*.a1"}, "wrong"},
-                                                   {{"FormatHelperQt", "A"}, "wrong"}});
+        ScopedMapTranslator german({{{"FormatHelperQt", "Image"}, "Bild"},
+                                    {{"FormatHelperQt", "All Files"}, "Alle Dateien"},
+                                    {{"core", IFormatFile::GROUP_ALL_IMAGES}, "Alle Bilder"},
+                                    {{"FormatHelperQt", "*.a1"}, "wrong"},
+                                    {{"FormatHelperQt", "A"}, "wrong"}});
         EXPECT_EQ(FormatHelperQt::GetExtFilterForOpenImagesDialog(),
                   "Alle Bilder (T) (*.a1 *.a2 *.b1);;Alle Dateien (*.*)");
         EXPECT_EQ(FormatHelperQt::GetExtFilterForFormatName("A", " ", true, " "), "Bild A (*.a1 *.a2) *.a1 *.a2");
         EXPECT_EQ(FormatHelperQt::GetExtFilterForExtension("b1", true), "Bild JPEG (*.jpg *.jpeg)");
         {
             // The latest translator installed wins, at once.
-            CatalogueTest::ScopedMapTranslator french({{{"FormatHelperQt", "Image"}, "Photo"}});
+            ScopedMapTranslator french({{{"FormatHelperQt", "Image"}, "Photo"}});
             EXPECT_EQ(FormatHelperQt::GetExtFilterForExtension("a1", false), "Photo A (*.a1 *.a2)");
         }
         EXPECT_EQ(FormatHelperQt::GetExtFilterForExtension("a1", false), "Bild A (*.a1 *.a2)");
@@ -223,14 +215,10 @@ TEST_F(WorkedExample, WordsAreTranslatedAtEveryCall)
     EXPECT_EQ(FormatHelperQt::GetExtFilterForExtension("a1", false), kEntryA);
 }
 
-} // namespace
-
-namespace {
-
 struct AllImagesTitleCase
 {
     const char* label;
-    CatalogueTest::ScopedMapTranslator::Table table;
+    ScopedMapTranslator::Table table;
     const char* title;
 };
 
@@ -243,7 +231,7 @@ class AllImagesTitle : public WorkedExample, public ::testing::WithParamInterfac
 TEST_P(AllImagesTitle, ComesFromTheFrameworkOrTheLibrary)
 {
     ScopedFormatConfig config(ConfigContent{{}, {{IFormatFile::GROUP_ALL_IMAGES, "T"}}});
-    const CatalogueTest::ScopedMapTranslator translator(GetParam().table);
+    const ScopedMapTranslator translator(GetParam().table);
     EXPECT_EQ(FormatHelperQt::GetExtFilterForOpenImagesDialog(),
               QString::fromUtf8(GetParam().title) + " (T) (*.a1 *.a2 *.b1);;All Files (*.*)");
 }
@@ -261,3 +249,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,23 +1,20 @@
 // The catalogue writes no log record, whatever it is asked and at any verbosity.
+#include "CatalogueNames.h"
+
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
-#include <framework/FormatConfig.h>
-
+namespace PhotoUtilTest {
 namespace {
 
-using Vexaro::PhotoUtil::FormatHelperQt;
-using Vexaro::PhotoUtil::FormatSettingsList;
-
-class CatalogueQuiet : public PhotoUtilTest::LogCaptureTest
+class CatalogueQuiet : public LogCaptureTest
 {
 };
 
 TEST_F(CatalogueQuiet, WritesNoRecord)
 {
     SetVerbosity(100);
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     const QString file = folder.Write("picture.png", "x");
     FormatHelperQt::GetSupportedFormatExtensionsForGroup(Vexaro::Conf::IFormatFile::GROUP_ALL_IMAGES, " ");
     FormatHelperQt::GetSupportedFormatExtensionsForGroup("No such group", " ");
@@ -39,3 +36,4 @@ TEST_F(CatalogueQuiet, WritesNoRecord)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,21 +1,17 @@
 // Building, defaulting and merging save settings, with settings objects that
 // record every operation called on them.
-#include <PhotoUtil/FormatHelperQt.h>
+#include "CatalogueNames.h"
+
 #include <framework-lite/RefCounted.h>
-#include <framework-lite/RegistryControls.h>
 #include <framework-lite/SaveSettings.h>
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 
+namespace PhotoUtilTest {
 namespace {
 
-using Vexaro::PhotoUtil::FormatHelper;
-using Vexaro::PhotoUtil::FormatHelperQt;
-using Vexaro::PhotoUtil::FormatSettingsEntry;
-using Vexaro::PhotoUtil::FormatSettingsList;
-using Vexaro::PhotoUtil::IFormatSettings;
 using Settings = boost::intrusive_ptr<IFormatSettings>;
 using Calls = std::vector<std::string>;
 
@@ -361,3 +357,4 @@ TEST(SaveSettingsOfTheBuiltInRegistry, CarryTheHostsValuesAcrossFormats)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

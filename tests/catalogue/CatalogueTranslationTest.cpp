@@ -1,8 +1,8 @@
 // The German translation that the build compiles: installed by a host, it
 // changes the catalogue's words on the next call; the patterns stay.
-#include "support/QtPrinting.h"
+#include "CatalogueNames.h"
 
-#include <PhotoUtil/FormatHelperQt.h>
+#include "support/QtPrinting.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,9 +13,8 @@
 #error "the folder of the compiled translations must be given"
 #endif
 
+namespace PhotoUtilTest {
 namespace {
-
-using Vexaro::PhotoUtil::FormatHelperQt;
 
 TEST(GermanTranslation, ChangesTheWordsOnTheNextCall)
 {
@@ -48,3 +47,4 @@ TEST(GermanTranslation, ChangesTheWordsOnTheNextCall)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 
 using ::testing::_;
 using ::testing::InSequence;
@@ -105,4 +105,4 @@ const QMimeData* ClipboardContent()
     return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
 }
 
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

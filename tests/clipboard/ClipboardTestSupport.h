@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 
 using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::IClipboardUser;
@@ -64,4 +64,4 @@ private:
 void ClearClipboard();
 const QMimeData* ClipboardContent();
 
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -9,10 +9,9 @@
 #include <limits>
 #include <stdexcept>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::MakePattern;
 using Vexaro::PhotoUtil::CopyToClipboard;
 using Vexaro::PhotoUtil::SceneItemsMimeType;
 
@@ -154,4 +153,4 @@ TEST_F(CopyToClipboardTest, SceneItemsTooLongForQtAreRefusedWithoutTouchingTheCl
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -23,7 +23,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
 // QMimeData::retrieveData names the wanted type by QMetaType from Qt 6 on.
@@ -33,9 +33,6 @@ using RetrievedKind = QMetaType;
 using RetrievedKind = QVariant::Type;
 #endif
 
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::LogRecord;
-using PhotoUtilTest::MakePattern;
 using Vexaro::PhotoUtil::ClipboardDecodeBudget;
 using Vexaro::PhotoUtil::SceneItemsMimeType;
 using Vexaro::PhotoUtil::SetClipboardDecodeBudget;
@@ -76,7 +73,7 @@ void AppendChunk(QByteArray& png, const char* type, const QByteArray& data)
     AppendU32(png, static_cast<uint32_t>(data.size()));
     const QByteArray typed = QByteArray(type) + data;
     png.append(typed);
-    AppendU32(png, PhotoUtilTest::Crc32(typed));
+    AppendU32(png, Crc32(typed));
 }
 
 // A PNG that declares a size and holds one row of pixels: what a decoder would
@@ -96,7 +93,7 @@ QByteArray DeclaringPng(uint32_t width, uint32_t height)
     return png;
 }
 
-class HostileContent : public PhotoUtilTest::LogCaptureTest
+class HostileContent : public LogCaptureTest
 {
 protected:
     void SetUp() override
@@ -111,7 +108,7 @@ protected:
         return QUrl::fromLocalFile(folder.Write(name, Encode(image, "PNG")));
     }
 
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     const QImage nine = MakePattern(9, 9);
     const QImage small = MakePattern(4, 3);
     const QImage imageData = MakePattern(6, 3, QImage::Format_RGB32);
@@ -369,4 +366,4 @@ TEST(DecodeBudget, WidthTimesHeightAgainstTheBudgetWithoutOverflow)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

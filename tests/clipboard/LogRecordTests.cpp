@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
-
-using PhotoUtilTest::LogRecord;
 
 const LogRecord Unsupported{"Clipboard/Clipboard", 111, google::GLOG_INFO, "Unsupported clipboard data"};
 const LogRecord NotValid{"Clipboard/Clipboard", 280, google::GLOG_INFO, "Clipboard data is not valid"};
@@ -91,7 +89,7 @@ const RecordCase RecordCases[] = {
     {"ImageDataPaste", ImageDataOnly, Operation::Paste, 20, {}},
 };
 
-class ClipboardRecords : public PhotoUtilTest::LogCaptureTest, public ::testing::WithParamInterface<RecordCase>
+class ClipboardRecords : public LogCaptureTest, public ::testing::WithParamInterface<RecordCase>
 {
 protected:
     void SetUp() override
@@ -121,13 +119,7 @@ TEST_P(ClipboardRecords, ExactlyTheseRecordsInThisOrder)
 INSTANTIATE_TEST_SUITE_P(Verbosity, ClipboardRecords, ::testing::ValuesIn(RecordCases),
                          [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
-} // namespace
-} // namespace ClipboardTest
-
-namespace ClipboardTest {
-namespace {
-
-class QuietOperations : public PhotoUtilTest::LogCaptureTest
+class QuietOperations : public LogCaptureTest
 {
 protected:
     void TearDown() override { ClearClipboard(); }
@@ -147,8 +139,8 @@ TEST_F(QuietOperations, CopyAndSubscriptionWriteNoRecord)
     Vexaro::PhotoUtil::CopyToClipboard(client, QPixmap(), pixmap);
     QObject::disconnect(connection);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(Records(), std::vector<PhotoUtilTest::LogRecord>());
+    EXPECT_EQ(Records(), std::vector<LogRecord>());
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <string>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 
 class MockClipboardUser : public Vexaro::PhotoUtil::IClipboardUser
 {
@@ -25,4 +25,4 @@ public:
 // Any call the test did not expect fails it: exactly one callback per probe and paste.
 using StrictClient = ::testing::StrictMock<MockClipboardUser>;
 
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
 using ::testing::_;
@@ -68,9 +68,8 @@ TEST_P(WithoutGuiApplication, ProbeAnswersNoData)
 
 TEST_P(WithoutGuiApplication, ProbeStillSeesTheNativeBitmap)
 {
-    PhotoUtilTest::ScopedFakeNativeClipboard native;
-    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT,
-                    PhotoUtilTest::Dib32(QImage(2, 2, QImage::Format_ARGB32)));
+    ScopedFakeNativeClipboard native;
+    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(QImage(2, 2, QImage::Format_ARGB32)));
     EXPECT_EQ(ProbeOnce(), ClipboardDataKind::Image);
 }
 
@@ -119,4 +118,4 @@ TEST_F(CoreApplicationOnly, PasteDeliversANullPixmap)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -12,11 +12,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
-
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
 
 // The pictures of one scenario, each of its own size so a paste shows its source.
 enum class Picture
@@ -65,21 +62,18 @@ struct Scene
 
     // The simulated Windows clipboard, installed on first use; without it the
     // platform's own native clipboard is in use, which here offers nothing.
-    PhotoUtilTest::FakeNativeClipboard& Native()
+    FakeNativeClipboard& Native()
     {
         if (!native) {
             native.emplace();
         }
         return *native;
     }
-    void NativeBitmap()
-    {
-        Native().SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, PhotoUtilTest::Dib32(nativePicture));
-    }
+    void NativeBitmap() { Native().SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(nativePicture)); }
     void NativeBitmapNotConverted()
     {
         Native().SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT,
-                          PhotoUtilTest::Dib16(nativePicture.width(), nativePicture.height()));
+                          Dib16(nativePicture.width(), nativePicture.height()));
     }
 
     Content& OwnPrivatePixmap()
@@ -87,7 +81,7 @@ struct Scene
         return content.Data(PrivateTypeFor(ClientName, ClientNumber), Encode(privatePicture, "PNG"));
     }
 
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     const QImage privatePicture = MakePattern(7, 2);
     const QImage imageData = MakePattern(6, 3, QImage::Format_RGB32);
     const QImage file1 = MakePattern(5, 4);
@@ -100,7 +94,7 @@ struct Scene
     QUrl missingUrl;
     QUrl folderUrl;
     Content content;
-    std::optional<PhotoUtilTest::ScopedFakeNativeClipboard> native;
+    std::optional<ScopedFakeNativeClipboard> native;
 };
 
 struct ScenarioCase
@@ -393,7 +387,7 @@ const ScenarioCase Scenarios[] = {
      {}},
 };
 
-class ClipboardScenario : public PhotoUtilTest::LogCaptureTest, public ::testing::WithParamInterface<ScenarioCase>
+class ClipboardScenario : public LogCaptureTest, public ::testing::WithParamInterface<ScenarioCase>
 {
 protected:
     void SetUp() override
@@ -414,7 +408,7 @@ TEST_P(ClipboardScenario, ProbeAnswersOnceAfterAskingTheIdentityOnce)
     EXPECT_EQ(Probe(client), GetParam().probe);
     // The probe loads no file (a load that fails would leave a warning) and
     // reads no native bitmap; only a busy native clipboard is worth a record.
-    for (const PhotoUtilTest::LogRecord& record : Records()) {
+    for (const LogRecord& record : Records()) {
         EXPECT_EQ(record.source, "Clipboard/ClipWrapper") << record;
     }
     if (scene.native) {
@@ -467,4 +461,4 @@ INSTANTIATE_TEST_SUITE_P(Contents, ClipboardScenario, ::testing::ValuesIn(Scenar
                          [](const ::testing::TestParamInfo<ScenarioCase>& info) { return info.param.name; });
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

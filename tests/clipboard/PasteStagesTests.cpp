@@ -13,11 +13,9 @@
 #include <new>
 #include <stdexcept>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
 using ::testing::Return;
 using ::testing::Throw;
 
@@ -143,8 +141,8 @@ TEST_F(PasteStages, CopyWhoseClientThrowsLeavesTheClipboardAsItWas)
 // failed allocation, passes through the probe and the paste to the host.
 TEST_F(PasteStages, OtherNativeFailuresReachTheHost)
 {
-    PhotoUtilTest::ScopedFakeNativeClipboard native;
-    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, PhotoUtilTest::Dib32(MakePattern(2, 2)));
+    ScopedFakeNativeClipboard native;
+    native.SetBlock(Vexaro::PhotoUtil::Native::CF_DIB_FORMAT, Dib32(MakePattern(2, 2)));
 
     native.ThrowOnNext("IsClipboardFormatAvailable", std::make_exception_ptr(std::bad_alloc()));
     ExpectIdentity(client, 1);
@@ -160,4 +158,4 @@ TEST_F(PasteStages, OtherNativeFailuresReachTheHost)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -12,10 +12,9 @@
 #include <memory>
 #include <optional>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::MakePattern;
 using Vexaro::PhotoUtil::CopyToClipboard;
 using Vexaro::PhotoUtil::KeptPrivatePixmap;
 using Vexaro::PhotoUtil::PrivatePixmapMimeData;
@@ -225,4 +224,4 @@ INSTANTIATE_TEST_SUITE_P(Contents, KeptPrivatePixmapOf, ::testing::ValuesIn(Kept
                          [](const ::testing::TestParamInfo<KeptCase>& info) { return info.param.name; });
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

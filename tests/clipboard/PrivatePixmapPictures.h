@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QRgb>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 
 // Premultiplied pixels with every alpha from 1 to 254 and colours up to the
 // alpha: a PNG round trip (straight 8-bit colour) changes some of them by a level.
@@ -47,4 +47,4 @@ inline QImage PngRoundTrip(const QPixmap& pixmap)
     return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::PhotoUtil::PreferredNativeFormats;
@@ -88,4 +88,4 @@ TEST(PrivateTypeClients, DifferingOnlyInNumberGetDifferentTypes)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

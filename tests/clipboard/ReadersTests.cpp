@@ -8,11 +8,10 @@
 #include <QBrush>
 #include <gtest/gtest.h>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro::PhotoUtil;
-using PhotoUtilTest::MakePattern;
 
 struct UrlCase
 {
@@ -144,4 +143,4 @@ TEST(ImageValue, ValuesQtCannotConvertGiveANullPixmap)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

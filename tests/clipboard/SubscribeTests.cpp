@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace ClipboardTest {
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::PhotoUtil::CopyToClipboard;
@@ -106,4 +106,4 @@ TEST_F(Subscription, CallbackIsACopy)
 }
 
 } // namespace
-} // namespace ClipboardTest
+} // namespace PhotoUtilTest

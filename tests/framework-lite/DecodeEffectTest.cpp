@@ -1,5 +1,6 @@
 // The light framework's decoding effect and effect factory.
 
+#include "support/ExceptionDescription.h"
 #include "support/FrameTestUtils.h"
 #include "support/TestFiles.h"
 
@@ -8,16 +9,12 @@
 #include <framework/Effects.h>
 #include <framework/Exception.h>
 
-#include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using ImagingTest::FrameHoldsPicture;
-using ImagingTest::QtLayout;
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
 
 boost::intrusive_ptr<Proc::IOneInputEffectVideo> CreateDecodingEffect()
 {
@@ -38,17 +35,6 @@ boost::intrusive_ptr<Proc::IDataVideo> Decode(const QByteArray& bytes)
     boost::intrusive_ptr<Proc::IDataVideo> frame = Proc::DataVideoFF::Create(PIX_FMT_BGRA, {1, 1, 1, 1});
     effect->GetOutput(frame);
     return frame;
-}
-
-std::string DescriptionOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& error) {
-        const std::string* description = boost::get_error_info<TagDescription>(error);
-        return description ? *description : "<no description>";
-    }
-    return "<nothing thrown>";
 }
 
 TEST(EffectFactory, GivesADecodingEffectThatIsBothInterfaces)
@@ -147,3 +133,4 @@ TEST(DecodingEffectOutput, DecodingThrowControlReachesTheCaller)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -13,12 +13,10 @@
 #include <map>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using ImagingTest::PixmapShows;
-using ImagingTest::QtLayout;
-using PhotoUtilTest::MakePattern;
 using Proc::Details::PlaneTemplate;
 
 // Writes the picture's rows (and colour table) into a new frame of the format.
@@ -164,7 +162,7 @@ TEST(FindPixelFormat, MapsTheFormatsWithTheSameMemoryLayout)
 {
     for (int value = QImage::Format_Invalid; value < QImage::NImageFormats; ++value) {
         const auto format = static_cast<QImage::Format>(value);
-        EXPECT_EQ(Util::FindPixelFormat(format), ImagingTest::MappedPixFmt(format)) << "QImage format " << value;
+        EXPECT_EQ(Util::FindPixelFormat(format), MappedPixFmt(format)) << "QImage format " << value;
     }
 }
 
@@ -194,3 +192,4 @@ TEST(Utf8ToQString, DecodesUtf8)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,6 +1,8 @@
 // The light framework's frames, factory, plane copy and blobs, where the library
 // relies on them.
 
+#include "support/ExceptionDescription.h"
+
 #include <framework-lite/FrameControls.h>
 #include <framework/Blob.h>
 #include <framework/CoreManager.h>
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
@@ -164,8 +167,7 @@ template <class Call> std::string Thrown(Call call)
     try {
         call();
     } catch (const Exception& error) {
-        const std::string* description = boost::get_error_info<TagDescription>(error);
-        return std::string("framework:") + (description ? *description : "<none>") + ":" + error.what();
+        return "framework:" + DescriptionOf(error) + ":" + error.what();
     } catch (const std::runtime_error& error) {
         return std::string("runtime_error:") + error.what();
     } catch (const Lite::NonStandardError& error) {
@@ -331,3 +333,4 @@ TEST(Blob, WrapsTheBytesWithoutCopying)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace PhotoUtilTest {
 namespace {
 
 std::string Name(const AVCodec* codec)
@@ -58,7 +59,7 @@ TEST(LiteLocalization, TranslatesWithTheDomainAsContext)
               QString::fromUtf8("Gr\xc3\xb6\xc3\x9f"
                                 "e"));
     {
-        CatalogueTest::ScopedMapTranslator translator({{{"core", "All Images"}, "Alle Bilder"}});
+        ScopedMapTranslator translator({{{"core", "All Images"}, "Alle Bilder"}});
         EXPECT_EQ(core.Translate("All Images"), "Alle Bilder");
         EXPECT_EQ(Vexaro::Core::GetLocalizationManagerForDomain("other").Translate("All Images"), "All Images");
     }
@@ -66,3 +67,4 @@ TEST(LiteLocalization, TranslatesWithTheDomainAsContext)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,5 +1,6 @@
 // The light registry as the catalogue relies on it: real formats that Qt reads
 // here, FFmpeg's codec names, lookups, groups, configuration and controls.
+#include "support/ExceptionDescription.h"
 #include "support/TestFiles.h"
 
 #include <framework-lite/RegistryControls.h>
@@ -9,13 +10,13 @@
 
 #include <QImageReader>
 #include <QImageWriter>
-#include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::Conf::IFormatCodec;
@@ -48,12 +49,6 @@ const std::vector<ExpectedFormat>& ExpectedFormats()
         {"WebP", "webp", {"webp"}, true, false},
     };
     return formats;
-}
-
-std::string DescriptionOf(const Vexaro::Exception& error)
-{
-    const std::string* description = boost::get_error_info<Vexaro::TagDescription>(error);
-    return description ? *description : std::string("<none>");
 }
 
 TEST(LiteRegistry, HoldsTheFormatsQtReadsWithFfmpegCodecNames)
@@ -124,10 +119,10 @@ QByteArray HandMadeFile(const std::string& extension)
 
 TEST(LiteRegistry, EveryExtensionOfEveryFormatLoadsARealFile)
 {
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    const QImage picture = PhotoUtilTest::MakePattern(7, 5, QImage::Format_RGB32);
+    const QImage picture = MakePattern(7, 5, QImage::Format_RGB32);
     int loaded = 0;
     for (auto format = FormatHelper::begin(); format != FormatHelper::end(); ++format) {
         for (const std::string& extension : format->second.extensions) {
@@ -283,3 +278,4 @@ TEST(LiteControls, ReplaceContentForTheirLifetimeAndNest)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::Lite::ChoiceSaveSetting;
@@ -138,3 +139,4 @@ TEST(LiteSaveSettings, ValuesStayWithinTheirKind)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

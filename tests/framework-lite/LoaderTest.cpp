@@ -1,6 +1,7 @@
 // The light framework's image loader on Qt's image IO: every readable format Qt's
 // plugins offer here loads a file made in the test.
 
+#include "support/ExceptionDescription.h"
 #include "support/FrameTestUtils.h"
 #include "support/TestFiles.h"
 
@@ -11,19 +12,15 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSet>
-#include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using ImagingTest::FrameHoldsPicture;
-using ImagingTest::QtLayout;
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
 
 struct Loaded
 {
@@ -53,17 +50,6 @@ QImage QtRead(const QString& path)
     return reader.read();
 }
 
-std::string DescriptionOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& error) {
-        const std::string* description = boost::get_error_info<TagDescription>(error);
-        return description ? *description : "<no description>";
-    }
-    return "<nothing thrown>";
-}
-
 // How a test makes a file of a format: through Qt's writer, or by hand where Qt only
 // reads. MNG, which Qt reads here too, is left out: no maker for it is worth its size.
 struct FormatCase
@@ -76,7 +62,7 @@ struct FormatCase
 
 QByteArray WithQt(const QImage& picture, const char* format)
 {
-    return PhotoUtilTest::Encode(picture, format);
+    return Encode(picture, format);
 }
 
 std::vector<FormatCase> FormatCases()
@@ -85,19 +71,16 @@ std::vector<FormatCase> FormatCases()
         {"png", "picture.png", "png", nullptr},
         {"jpeg", "picture.jpg", "mjpeg", nullptr},
         {"bmp", "picture.bmp", "bmp", nullptr},
-        {"gif", "picture.gif", "gif", ImagingTest::MakeGif},
+        {"gif", "picture.gif", "gif", MakeGif},
         {"tiff", "picture.tif", "tiff", nullptr},
         {"webp", "picture.webp", "webp", nullptr},
-        {"tga", "picture.tga", "targa", ImagingTest::MakeTga},
+        {"tga", "picture.tga", "targa", MakeTga},
         {"ppm", "picture.ppm", "ppm", nullptr},
         {"pgm", "picture.pgm", "pgm", nullptr},
         {"pbm", "picture.pbm", "pbm", nullptr},
-        {"svg", "picture.svg", "svg",
-         [](const QImage& picture) { return ImagingTest::MakeSvg(picture.width(), picture.height()); }},
+        {"svg", "picture.svg", "svg", [](const QImage& picture) { return MakeSvg(picture.width(), picture.height()); }},
         {"svgz", "picture.svgz", "svgz",
-         [](const QImage& picture) {
-             return ImagingTest::Gzip(ImagingTest::MakeSvg(picture.width(), picture.height()));
-         }},
+         [](const QImage& picture) { return Gzip(MakeSvg(picture.width(), picture.height())); }},
         {"ico", "picture.ico", "ico", nullptr},
         {"cur", "picture.cur", "ico", nullptr},
         {"xpm", "picture.xpm", "xpm", nullptr},
@@ -171,7 +154,7 @@ TEST(ImageLoader, AFileItCannotReadThrowsWithQtsReason)
 {
     TestFolder folder;
     const QString missing = folder.Path("missing.png");
-    QByteArray damagedBytes = PhotoUtilTest::Encode(MakePattern(8, 8), "PNG");
+    QByteArray damagedBytes = Encode(MakePattern(8, 8), "PNG");
     damagedBytes.truncate(40);
     const QString damaged = folder.Write("damaged.png", damagedBytes);
     const QString notAPicture = folder.Write("text.png", "just some words");
@@ -278,8 +261,7 @@ TEST_P(LoaderThrowControl, ThrowsTheChosenKindBeforeReading)
         try {
             Load(path);
         } catch (const Exception& error) {
-            const std::string* description = boost::get_error_info<TagDescription>(error);
-            thrown = "framework:" + (description ? *description : std::string("<none>"));
+            thrown = "framework:" + DescriptionOf(error);
         } catch (const std::exception& error) {
             thrown = std::string("std:") + error.what();
         } catch (const Lite::NonStandardError& error) {
@@ -298,3 +280,4 @@ INSTANTIATE_TEST_SUITE_P(
                       LoaderThrowCase{Lite::ThrownKind::NonStandard, "nonstandard:loader text"}));
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,33 +1,18 @@
 // QImage to frame: every format Qt has, the row padding, and the failure records.
 
-#include "support/FrameTestUtils.h"
-#include "support/LogCapture.h"
-#include "support/TestFiles.h"
+#include "ImagingSuite.h"
 
-#include "PhotoUtil/ImageUtils.h"
-
-#include <framework-lite/FrameControls.h>
 #include <framework/QtImageUtils.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using ImagingTest::FrameHoldsPicture;
-using ImagingTest::MappedPixFmt;
-using ImagingTest::PixmapShows;
-using PhotoUtil::ImageUtils;
-using PhotoUtilTest::LogRecord;
-using PhotoUtilTest::MakePattern;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
-class ImageToFrameTest : public PhotoUtilTest::LogCaptureTest
+class ImageToFrameTest : public LogCaptureTest
 {
 };
 
@@ -60,7 +45,7 @@ struct PaddingCase
     int width;
 };
 
-class ImageToFramePadding : public PhotoUtilTest::LogCaptureTest, public ::testing::WithParamInterface<PaddingCase>
+class ImageToFramePadding : public LogCaptureTest, public ::testing::WithParamInterface<PaddingCase>
 {
 };
 
@@ -124,7 +109,7 @@ struct FailureCase
     const char* text;
 };
 
-class ImageToFrameFailure : public PhotoUtilTest::LogCaptureTest, public ::testing::WithParamInterface<FailureCase>
+class ImageToFrameFailure : public LogCaptureTest, public ::testing::WithParamInterface<FailureCase>
 {
 };
 
@@ -161,3 +146,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace PhotoUtilTest

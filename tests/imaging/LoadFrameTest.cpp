@@ -1,36 +1,22 @@
 // Frames and pixmaps from files and from encoded bytes.
 
-#include "support/FrameTestUtils.h"
-#include "support/LogCapture.h"
-#include "support/TestFiles.h"
+#include "ImagingSuite.h"
 
-#include "PhotoUtil/ImageUtils.h"
-
-#include <framework-lite/FrameControls.h>
 #include <framework/Exception.h>
 
 #include <QImageReader>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
 using namespace Vexaro;
-using ImagingTest::FrameHoldsPicture;
-using ImagingTest::PixmapShows;
-using PhotoUtil::ImageUtils;
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::LogRecord;
-using PhotoUtilTest::MakePattern;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
-class LoadingTest : public PhotoUtilTest::LogCaptureTest
+class LoadingTest : public LogCaptureTest
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
 
-    PhotoUtilTest::TestFolder m_folder;
+    TestFolder m_folder;
 };
 
 // Qt's own reason for not reading the file.
@@ -210,3 +196,4 @@ TEST_F(LoadingTest, DecodingFailuresReachTheCallerUnlogged)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace ImagingTest {
+namespace PhotoUtilTest {
 
 using Vexaro::PixFmt;
 
@@ -255,9 +255,9 @@ QByteArray Gzip(const QByteArray& bytes)
         gzip.append(bytes.mid(offset, length));
         offset += length;
     } while (offset < bytes.size());
-    AppendLe32(gzip, PhotoUtilTest::Crc32(bytes));
+    AppendLe32(gzip, Crc32(bytes));
     AppendLe32(gzip, static_cast<uint32_t>(bytes.size()));
     return gzip;
 }
 
-} // namespace ImagingTest
+} // namespace PhotoUtilTest

@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
-namespace ImagingTest {
+namespace PhotoUtilTest {
 
 // The QImage format with the frame format's memory layout, as the tests know it.
 QImage::Format QtLayout(Vexaro::PixFmt format);
@@ -31,4 +31,4 @@ QByteArray MakeTga(const QImage& picture); // uncompressed 32-bit true colour, t
 QByteArray MakeSvg(int width, int height); // two coloured rectangles
 QByteArray Gzip(const QByteArray& bytes);  // stored, not compressed: for .svgz files
 
-} // namespace ImagingTest
+} // namespace PhotoUtilTest

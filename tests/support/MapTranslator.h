@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace CatalogueTest {
+namespace PhotoUtilTest {
 
 class ScopedMapTranslator : public QTranslator
 {
@@ -37,4 +37,4 @@ private:
     Table m_table;
 };
 
-} // namespace CatalogueTest
+} // namespace PhotoUtilTest

@@ -10,12 +10,8 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
-
-using PhotoUtilTest::TestFolder;
-using PhotoUtilToolTest::ChildEnvironment;
-using PhotoUtilToolTest::RunChild;
-using PhotoUtilToolTest::ToolPath;
 
 constexpr int Side = 5793;
 
@@ -53,3 +49,4 @@ TEST(ToolBigPicture, LoadsAPictureOverQtsDefaultAllocationLimit)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

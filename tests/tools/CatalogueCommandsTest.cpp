@@ -11,12 +11,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
-using PhotoUtilToolTest::Lines;
-using PhotoUtilToolTest::RunTool;
 using Vexaro::PhotoUtil::FormatHelper;
 using Vexaro::PhotoUtil::FormatHelperQt;
 
@@ -145,3 +142,4 @@ TEST(SaveSettingsCommand, FailsForAnExtensionNoFormatOwns)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

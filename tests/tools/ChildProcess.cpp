@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
-namespace PhotoUtilToolTest {
+namespace PhotoUtilTest {
 
 QString ToolPath()
 {
@@ -127,11 +127,16 @@ Finished RunChild(const QString& program, const QStringList& arguments, const QP
     return child.Finish(milliseconds);
 }
 
+QStringList NonEmptyLines(const QByteArray& text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QStringList PlainLines(const QByteArray& text)
 {
     static const QRegularExpression record(QStringLiteral("^[IWEF]\\d{8} "));
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : NonEmptyLines(text)) {
         if (!record.match(line).hasMatch()) {
             lines << line;
         }
@@ -139,4 +144,4 @@ QStringList PlainLines(const QByteArray& text)
     return lines;
 }
 
-} // namespace PhotoUtilToolTest
+} // namespace PhotoUtilTest

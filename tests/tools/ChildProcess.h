@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace PhotoUtilToolTest {
+namespace PhotoUtilTest {
 
 // The photoutil executable under test.
 QString ToolPath();
@@ -61,7 +61,10 @@ private:
 Finished RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                   const QByteArray& input = {}, int milliseconds = 20000);
 
+// The lines of a program's output, the empty ones left out.
+QStringList NonEmptyLines(const QByteArray& text);
+
 // The lines of standard error that are not glog records.
 QStringList PlainLines(const QByteArray& text);
 
-} // namespace PhotoUtilToolTest
+} // namespace PhotoUtilTest

@@ -1,6 +1,7 @@
 // The clipboard commands in this process, on the offscreen platform's
 // clipboard: what copy puts there is what probe and paste report; serving and
 // watching end as they say.
+#include "CopyPictures.h"
 #include "ToolRunner.h"
 
 #include "ToolClient.h"
@@ -15,27 +16,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
-using PhotoUtilToolTest::Comparable;
-using PhotoUtilToolTest::DecodePng;
-using PhotoUtilToolTest::Lines;
-using PhotoUtilToolTest::ReadPicture;
-using PhotoUtilToolTest::RunTool;
-
-class ClipboardCommands : public PhotoUtilTest::LogCaptureTest
+class ClipboardCommands : public LogCaptureTest, protected CopyPictures
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_folder.IsValid());
         QGuiApplication::clipboard()->clear();
-        m_mainPath = m_folder.Save("main.png", m_main, "PNG");
-        m_privatePath = m_folder.Save("private.png", m_private, "PNG");
-        ASSERT_FALSE(m_mainPath.isEmpty());
-        ASSERT_FALSE(m_privatePath.isEmpty());
+        SavePictures();
     }
 
     // Changes the clipboard from outside the command while it runs its loop.
@@ -43,22 +33,9 @@ protected:
     {
         QTimer::singleShot(milliseconds, [text] { QGuiApplication::clipboard()->setText(text); });
     }
-
-    TestFolder m_folder;
-    const QImage m_main = MakePattern(12, 9, QImage::Format_RGB32);
-    const QImage m_private = MakePattern(7, 5, QImage::Format_RGB32).mirrored(true, false);
-    QString m_mainPath;
-    QString m_privatePath;
 };
 
-struct PrivateCase
-{
-    const char* label;
-    QStringList pasteGlobals;
-    bool pastesPrivate;
-};
-
-class CopyAndPaste : public ClipboardCommands, public ::testing::WithParamInterface<PrivateCase>
+class CopyAndPaste : public ClipboardCommands, public ::testing::WithParamInterface<PasteSide>
 {
 };
 
@@ -66,7 +43,7 @@ class CopyAndPaste : public ClipboardCommands, public ::testing::WithParamInterf
 // the ordinary image.
 TEST_P(CopyAndPaste, PrivatePixmapOnlyForTheSameNameAndNumber)
 {
-    const PrivateCase& c = GetParam();
+    const PasteSide& c = GetParam();
     const auto copy = RunTool(
         {"--app-name", "Editor", "--app-number", "4", "copy", m_mainPath, "--private", m_privatePath, "--serve", "0"});
     ASSERT_EQ(copy.code, 0) << copy.err;
@@ -74,12 +51,12 @@ TEST_P(CopyAndPaste, PrivatePixmapOnlyForTheSameNameAndNumber)
     EXPECT_TRUE(Lines(copy.err).first().startsWith("Copied Image 12x9 and a private pixmap 7x5 as ")) << copy.err;
     EXPECT_TRUE(copy.out.empty()) << copy.out;
 
-    const auto probe = RunTool(c.pasteGlobals + QStringList{"probe"});
+    const auto probe = RunTool(c.globals + QStringList{"probe"});
     EXPECT_EQ(probe.code, 0);
     EXPECT_EQ(Lines(probe.out), QStringList{"Image"});
 
     const QString out = m_folder.Path("pasted.png");
-    const auto paste = RunTool(c.pasteGlobals + QStringList{"paste", out});
+    const auto paste = RunTool(c.globals + QStringList{"paste", out});
     ASSERT_EQ(paste.code, 0) << paste.err;
     const QImage& expected = c.pastesPrivate ? m_private : m_main;
     EXPECT_EQ(Lines(paste.err),
@@ -89,10 +66,10 @@ TEST_P(CopyAndPaste, PrivatePixmapOnlyForTheSameNameAndNumber)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyAndPaste,
-    ::testing::Values(PrivateCase{"SameApplication", {"--app-name", "Editor", "--app-number", "4"}, true},
-                      PrivateCase{"OtherNumber", {"--app-name", "Editor", "--app-number", "5"}, false},
-                      PrivateCase{"OtherName", {"--app-name", "Viewer", "--app-number", "4"}, false},
-                      PrivateCase{"Defaults", {}, false}),
+    ::testing::Values(PasteSide{"SameApplication", {"--app-name", "Editor", "--app-number", "4"}, true},
+                      PasteSide{"OtherNumber", {"--app-name", "Editor", "--app-number", "5"}, false},
+                      PasteSide{"OtherName", {"--app-name", "Viewer", "--app-number", "4"}, false},
+                      PasteSide{"Defaults", {}, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ClipboardCommands, CopyWithoutPrivateMentionsNone)
@@ -270,3 +247,4 @@ TEST_F(ClipboardCommands, VerbosityShowsTheProbesRecordsAndIsRestored)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

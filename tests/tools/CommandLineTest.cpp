@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+namespace PhotoUtilTest {
 namespace {
 
 using PhotoUtilTool::ParseCommandLine;
@@ -129,7 +130,7 @@ TEST_P(CommandLineRejects, WithOneClearReason)
     EXPECT_TRUE(parsed.text.contains(QString::fromUtf8(c.message))) << parsed.text.toStdString();
     EXPECT_FALSE(parsed.text.contains(QLatin1Char('\n'))) << parsed.text.toStdString();
 
-    const auto run = PhotoUtilToolTest::RunTool(c.arguments);
+    const auto run = RunTool(c.arguments);
     EXPECT_EQ(run.code, PhotoUtilTool::ExitUsage);
     EXPECT_TRUE(run.out.empty());
 }
@@ -232,3 +233,4 @@ TEST(GlobalHelp, ListsEveryCommand)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -13,16 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
-
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
-using PhotoUtilToolTest::Comparable;
-using PhotoUtilToolTest::DecodePng;
-using PhotoUtilToolTest::Lines;
-using PhotoUtilToolTest::ReadPicture;
-using PhotoUtilToolTest::RunTool;
 
 class LoadCommand : public ::testing::Test
 {
@@ -191,3 +183,4 @@ TEST(LoadCommandInput, NotARegularFileIsSaidSo)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

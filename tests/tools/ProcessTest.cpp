@@ -15,19 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace PhotoUtilTest {
 namespace {
-
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
-using PhotoUtilToolTest::ChildEnvironment;
-using PhotoUtilToolTest::PlainLines;
-using PhotoUtilToolTest::RunChild;
-using PhotoUtilToolTest::ToolPath;
-
-QStringList Lines(const QByteArray& text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // A display number no X server here answers.
 QString DeadDisplay()
@@ -60,7 +49,7 @@ TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
-        const QStringList lines = Lines(run.err);
+        const QStringList lines = NonEmptyLines(run.err);
         ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
         EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
         EXPECT_TRUE(lines.first().endsWith("(see photoutil --help)")) << run.err.toStdString();
@@ -77,13 +66,13 @@ TEST(ToolProcess, CatalogueAndLoadNeedNoDisplay)
         const auto formats = RunChild(ToolPath(), {"formats"}, ChildEnvironment(display));
         ASSERT_TRUE(formats.ended);
         EXPECT_EQ(formats.code, 0) << formats.err.toStdString();
-        EXPECT_EQ(Lines(formats.out).size(), 3) << formats.out.toStdString();
+        EXPECT_EQ(NonEmptyLines(formats.out).size(), 3) << formats.out.toStdString();
         EXPECT_TRUE(formats.err.isEmpty()) << formats.err.toStdString();
 
         const auto load = RunChild(ToolPath(), {"load", picture, folder.Path("out.png")}, ChildEnvironment(display));
         EXPECT_EQ(load.code, 0) << load.err.toStdString();
         EXPECT_TRUE(load.out.isEmpty()) << load.out.toStdString();
-        EXPECT_EQ(Lines(load.err), QStringList{"Image 6x4"});
+        EXPECT_EQ(NonEmptyLines(load.err), QStringList{"Image 6x4"});
     }
 }
 
@@ -111,7 +100,7 @@ TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        const QStringList lines = Lines(run.err);
+        const QStringList lines = NonEmptyLines(run.err);
         ASSERT_EQ(lines.size(), 1) << arguments.join(' ').toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
         EXPECT_TRUE(lines.first().contains(c.message)) << run.err.toStdString();
@@ -151,7 +140,7 @@ TEST(ToolProcess, UnreadableImageGivesOneLineAndTheRecordWhenVerbose)
                             run.err.contains("ImageUtils:95]");
         EXPECT_EQ(record, verbose) << run.err.toStdString();
         if (!verbose) {
-            EXPECT_EQ(Lines(run.err).size(), 1) << run.err.toStdString();
+            EXPECT_EQ(NonEmptyLines(run.err).size(), 1) << run.err.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
     }
@@ -163,7 +152,7 @@ TEST(ToolProcess, UnwritableOutputIsOneLine)
     const QString picture = folder.Save("in.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG");
     const auto run = RunChild(ToolPath(), {"load", picture, folder.Path("no/such/dir/out.png")}, ChildEnvironment({}));
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(Lines(run.err).size(), 1) << run.err.toStdString();
+    EXPECT_EQ(NonEmptyLines(run.err).size(), 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.startsWith("photoutil: load: cannot write '")) << run.err.toStdString();
 }
 
@@ -247,7 +236,7 @@ TEST(ToolProcess, LoadReadsStandardInputAndWritesTheFormatAsked)
 {
     TestFolder folder;
     const QImage picture = MakePattern(6, 4, QImage::Format_RGB32);
-    const QByteArray png = PhotoUtilTest::Encode(picture, "PNG");
+    const QByteArray png = Encode(picture, "PNG");
     const std::pair<QStringList, QByteArray> cases[] = {
         {{"load"}, "png"}, {{"load", "-", "-", "-t", "image/bmp"}, "bmp"}, {{"load", "-t", "ppm"}, "ppm"}};
     for (const auto& [arguments, format] : cases) {
@@ -267,3 +256,4 @@ TEST(ToolProcess, LoadReadsStandardInputAndWritesTheFormatAsked)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <sstream>
 
-namespace PhotoUtilToolTest {
+namespace PhotoUtilTest {
 
 ToolRun RunTool(const QStringList& arguments, const std::string& input)
 {
@@ -61,4 +61,4 @@ QImage ReadPicture(const QString& path)
     return Comparable(QImage(path));
 }
 
-} // namespace PhotoUtilToolTest
+} // namespace PhotoUtilTest

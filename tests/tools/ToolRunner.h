@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <string>
 
-namespace PhotoUtilToolTest {
+namespace PhotoUtilTest {
 
 // What one in-process run of a photoutil command line gave.
 struct ToolRun
@@ -27,4 +27,4 @@ QImage DecodePng(const std::string& bytes);
 QImage ReadPicture(const QString& path);
 QImage Comparable(const QImage& image);
 
-} // namespace PhotoUtilToolTest
+} // namespace PhotoUtilTest

@@ -3,9 +3,9 @@
 // The tool has only WAYLAND_DISPLAY, so it runs on Qt's wayland platform and
 // needs its focus window to see or set the clipboard.
 #include "ChildProcess.h"
+#include "SuiteXServer.h"
 #include "ToolRunner.h"
 #include "WestonCompositor.h"
-#include "XvfbServer.h"
 
 #include "support/TestFiles.h"
 
@@ -14,31 +14,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
-using PhotoUtilToolTest::Child;
-using PhotoUtilToolTest::Comparable;
-using PhotoUtilToolTest::DecodePng;
-using PhotoUtilToolTest::Finished;
-using PhotoUtilToolTest::ReadPicture;
-using PhotoUtilToolTest::RunChild;
-using PhotoUtilToolTest::ToolPath;
-using PhotoUtilToolTest::WestonCompositor;
-using PhotoUtilToolTest::XvfbServer;
-
-class ToolOnWayland : public ::testing::Test
+class ToolOnWayland : public SuiteXServer
 {
 protected:
-    static void SetUpTestSuite() { s_server = new XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     // A compositor of each test's own: weston takes a copy only while nobody
     // else holds the clipboard (see RefusedCopy), so no test may inherit one.
     void SetUp() override
@@ -74,10 +55,7 @@ protected:
         return RunChild(QStringLiteral("wl-paste"), arguments, m_weston->ClientEnvironment(), {}, 30000);
     }
 
-    QStringList WlPasteTypes() const
-    {
-        return QString::fromUtf8(WlPaste({"--list-types"}).out).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList WlPasteTypes() const { return NonEmptyLines(WlPaste({"--list-types"}).out); }
 
     // wl-copy in the foreground, so that the test ends it; once wl-paste
     // lists the type, the copy is the clipboard's.
@@ -104,15 +82,12 @@ protected:
         return copy;
     }
 
-    static XvfbServer* s_server;
     std::unique_ptr<WestonCompositor> m_weston;
     std::vector<std::unique_ptr<Child>> m_children;
     TestFolder m_folder;
     const QImage m_main = MakePattern(12, 9, QImage::Format_RGB32);
     QString m_mainPath;
 };
-
-XvfbServer* ToolOnWayland::s_server = nullptr;
 
 struct WlCopyOffer
 {
@@ -140,7 +115,7 @@ TEST_P(PasteFromWlCopy, ProbeTypesAndPasteSeeIt)
 
     const Finished types = Tool({"types"});
     EXPECT_EQ(types.code, 0) << types.err.toStdString();
-    const QStringList listed = QString::fromUtf8(types.out).split('\n', Qt::SkipEmptyParts);
+    const QStringList listed = NonEmptyLines(types.out);
     EXPECT_EQ(listed, WlPasteTypes());
     EXPECT_TRUE(listed.contains(c.type)) << listed.join(' ').toStdString();
 
@@ -202,3 +177,4 @@ TEST_F(ToolOnWayland, RefusedCopyIsAFailure)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QProcess>
+#include "support/ServerProcess.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
-#include <memory>
 
-namespace PhotoUtilToolTest {
+namespace PhotoUtilTest {
 
 // A private weston on its x11 backend, as a window of the given X server:
 // that backend gives the seat a keyboard, which clipboard focus needs (the
@@ -16,9 +16,6 @@ class WestonCompositor
 {
 public:
     explicit WestonCompositor(const QString& xDisplay);
-    ~WestonCompositor();
-    WestonCompositor(const WestonCompositor&) = delete;
-    WestonCompositor& operator=(const WestonCompositor&) = delete;
 
     bool Running() const { return m_problem.isEmpty(); }
     // Why weston is not running, with the end of its log.
@@ -29,10 +26,11 @@ public:
     QProcessEnvironment ClientEnvironment() const;
 
 private:
+    // The folder outlives the server, which has its socket there.
     QTemporaryDir m_runtime;
-    std::unique_ptr<QProcess> m_process;
+    ServerProcess m_server;
     QString m_socket;
     QString m_problem;
 };
 
-} // namespace PhotoUtilToolTest
+} // namespace PhotoUtilTest

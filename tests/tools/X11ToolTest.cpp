@@ -2,11 +2,11 @@
 // process copies another pastes, xclip reads what photoutil serves and
 // photoutil pastes what xclip serves.
 #include "ChildProcess.h"
+#include "CopyPictures.h"
+#include "SuiteXServer.h"
 #include "ToolRunner.h"
-#include "XvfbServer.h"
 
 #include "ToolClient.h"
-#include "support/TestFiles.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 
@@ -20,42 +20,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+namespace PhotoUtilTest {
 namespace {
-
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
-using PhotoUtilTest::TestFolder;
-using PhotoUtilToolTest::Child;
-using PhotoUtilToolTest::ChildEnvironment;
-using PhotoUtilToolTest::Comparable;
-using PhotoUtilToolTest::DecodePng;
-using PhotoUtilToolTest::Finished;
-using PhotoUtilToolTest::PlainLines;
-using PhotoUtilToolTest::ReadPicture;
-using PhotoUtilToolTest::RunChild;
-using PhotoUtilToolTest::ToolPath;
-using PhotoUtilToolTest::XvfbServer;
 
 const QString ClipboardSelection = QStringLiteral("clipboard");
 
-class ToolOnX11 : public ::testing::Test
+class ToolOnX11 : public SuiteXServer, protected CopyPictures
 {
 protected:
-    static void SetUpTestSuite() { s_server = new XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_FALSE(s_server->Display().isEmpty()) << s_server->Problem().toStdString();
-        ASSERT_TRUE(m_folder.IsValid());
-        m_mainPath = m_folder.Save("main.png", m_main, "PNG");
-        m_privatePath = m_folder.Save("private.png", m_private, "PNG");
-        ASSERT_FALSE(m_mainPath.isEmpty());
-        ASSERT_FALSE(m_privatePath.isEmpty());
+        SavePictures();
     }
 
     static QProcessEnvironment Environment() { return ChildEnvironment(s_server->Display()); }
@@ -90,10 +66,7 @@ protected:
                         Environment());
     }
 
-    static QStringList Targets()
-    {
-        return QString::fromUtf8(Xclip({"-o", "-t", "TARGETS"}).out).split('\n', Qt::SkipEmptyParts);
-    }
+    static QStringList Targets() { return NonEmptyLines(Xclip({"-o", "-t", "TARGETS"}).out); }
 
     // xclip serving data under one target, in the foreground so the test can end it.
     static std::unique_ptr<Child> StartXclip(const QString& target, const QByteArray& data)
@@ -110,22 +83,6 @@ protected:
     }
 
     static QByteArray Probe() { return Tool({"probe"}).out.trimmed(); }
-
-    static XvfbServer* s_server;
-    TestFolder m_folder;
-    const QImage m_main = MakePattern(12, 9, QImage::Format_RGB32);
-    const QImage m_private = MakePattern(7, 5, QImage::Format_RGB32).mirrored(true, false);
-    QString m_mainPath;
-    QString m_privatePath;
-};
-
-XvfbServer* ToolOnX11::s_server = nullptr;
-
-struct PasteSide
-{
-    const char* label;
-    QStringList globals;
-    bool pastesPrivate;
 };
 
 class CopyToAnotherProcess : public ToolOnX11, public ::testing::WithParamInterface<PasteSide>
@@ -390,7 +347,7 @@ TEST_P(CopyFailsBeforeReturning, WithOneLineAndTheClipboardAlone)
     ASSERT_TRUE(copy.ended);
     EXPECT_EQ(copy.code, 1);
     EXPECT_TRUE(copy.out.isEmpty());
-    const QStringList lines = QString::fromUtf8(copy.err).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = NonEmptyLines(copy.err);
     ASSERT_EQ(lines.size(), 1) << copy.err.toStdString();
     EXPECT_TRUE(lines.first().startsWith("photoutil: " + arguments.first() + ": ")) << copy.err.toStdString();
     EXPECT_TRUE(lines.first().contains(c.message)) << copy.err.toStdString();
@@ -575,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolOnX11, OtherTypesBothWays)
 {
     const auto copy = Copy({"copy", m_mainPath, "--serve", "30"});
-    const QStringList types = QString::fromUtf8(Tool({"types"}).out).split('\n', Qt::SkipEmptyParts);
+    const QStringList types = NonEmptyLines(Tool({"types"}).out);
     EXPECT_TRUE(types.contains("image/png")) << types.join(' ').toStdString();
     EXPECT_TRUE(types.contains("image/bmp")) << types.join(' ').toStdString();
     EXPECT_FALSE(types.contains("TARGETS")) << types.join(' ').toStdString();
@@ -617,3 +574,4 @@ TEST_F(ToolOnX11, XselServesTextThatPhotoutilReadsByType)
 }
 
 } // namespace
+} // namespace PhotoUtilTest

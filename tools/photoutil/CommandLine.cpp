@@ -17,38 +17,35 @@ namespace {
 const QString HelpOption = QStringLiteral("help");
 const QString VersionOption = QStringLiteral("version");
 
-struct GlobalOptionDefinition
+const std::vector<OptionDefinition>& GlobalOptionDefinitions()
 {
-    QString shortName;
-    OptionDefinition option;
-};
-
-const std::vector<GlobalOptionDefinition>& GlobalOptionDefinitions()
-{
-    static const std::vector<GlobalOptionDefinition> definitions{
-        {{},
-         {QStringLiteral("app-name"), QStringLiteral("NAME"),
-          QStringLiteral("the application name the clipboard client answers (default: photoutil)")}},
-        {{},
-         {QStringLiteral("app-number"), QStringLiteral("N"),
-          QStringLiteral("the application number the clipboard client answers (default: 1)")}},
-        {QStringLiteral("v"),
-         {QStringLiteral("verbosity"), QStringLiteral("LEVEL"),
-          QStringLiteral("glog's verbosity; 20 and 30 show the clipboard's records (default: 0)")}},
-        {{},
-         {QStringLiteral("decode-budget"), QStringLiteral("PIXELS"),
-          QStringLiteral("the largest clipboard picture decoded, in pixels, or 'unlimited' (default: 268435456)")}},
-        {QStringLiteral("q"),
-         {QStringLiteral("quiet"), {}, QStringLiteral("leave out the reports of what was done (errors still show)")}},
+    static const std::vector<OptionDefinition> definitions{
+        OptionDefinition(QStringLiteral("app-name"))
+            .TakesValue(QStringLiteral("NAME"))
+            .Description(QStringLiteral("the application name the clipboard client answers (default: photoutil)")),
+        OptionDefinition(QStringLiteral("app-number"))
+            .TakesValue(QStringLiteral("N"))
+            .Description(QStringLiteral("the application number the clipboard client answers (default: 1)")),
+        OptionDefinition(QStringLiteral("verbosity"))
+            .Letter(QStringLiteral("v"))
+            .TakesValue(QStringLiteral("LEVEL"))
+            .Description(QStringLiteral("glog's verbosity; 20 and 30 show the clipboard's records (default: 0)")),
+        OptionDefinition(QStringLiteral("decode-budget"))
+            .TakesValue(QStringLiteral("PIXELS"))
+            .Description(QStringLiteral(
+                "the largest clipboard picture decoded, in pixels, or 'unlimited' (default: 268435456)")),
+        OptionDefinition(QStringLiteral("quiet"))
+            .Letter(QStringLiteral("q"))
+            .Description(QStringLiteral("leave out the reports of what was done (errors still show)")),
     };
     return definitions;
 }
 
-QCommandLineOption MakeOption(const QString& shortName, const OptionDefinition& option)
+QCommandLineOption MakeOption(const OptionDefinition& option)
 {
     QStringList names;
-    if (!shortName.isEmpty()) {
-        names << shortName;
+    if (!option.shortName.isEmpty()) {
+        names << option.shortName;
     }
     names << option.name;
     return QCommandLineOption(names, option.description, option.valueName);
@@ -57,7 +54,7 @@ QCommandLineOption MakeOption(const QString& shortName, const OptionDefinition& 
 void AddGlobalOptions(QCommandLineParser& parser)
 {
     for (const auto& global : GlobalOptionDefinitions()) {
-        parser.addOption(MakeOption(global.shortName, global.option));
+        parser.addOption(MakeOption(global));
     }
     parser.addOption(
         QCommandLineOption(QStringList{QStringLiteral("h"), HelpOption}, QStringLiteral("show this help")));
@@ -178,9 +175,9 @@ ParseResult Help(const QString& text)
     return result;
 }
 
-QString OptionLabel(const QString& shortName, const OptionDefinition& option)
+QString OptionLabel(const OptionDefinition& option)
 {
-    QString label = shortName.isEmpty() ? QString() : QStringLiteral("-%1, ").arg(shortName);
+    QString label = option.shortName.isEmpty() ? QString() : QStringLiteral("-%1, ").arg(option.shortName);
     label += QStringLiteral("--") + option.name;
     if (!option.valueName.isEmpty()) {
         label += QLatin1Char(' ') + option.valueName;
@@ -205,7 +202,7 @@ QString GlobalOptionRows()
 {
     std::vector<std::pair<QString, QString>> rows;
     for (const auto& global : GlobalOptionDefinitions()) {
-        rows.emplace_back(OptionLabel(global.shortName, global.option), global.option.description);
+        rows.emplace_back(OptionLabel(global), global.description);
     }
     rows.emplace_back(QStringLiteral("-h, --help"), QStringLiteral("show this help"));
     rows.emplace_back(QStringLiteral("--version"), QStringLiteral("show the version"));
@@ -287,7 +284,7 @@ ParseResult ParseCommandLine(const QStringList& arguments)
     QCommandLineParser local;
     AddGlobalOptions(local);
     for (const auto& option : command->options) {
-        local.addOption(MakeOption(option.shortName, option));
+        local.addOption(MakeOption(option));
     }
     if (!local.parse(QStringList{program} + rest.mid(1))) {
         QString text = QStringLiteral("%1: %2").arg(command->name, local.errorText());
@@ -405,7 +402,7 @@ QString CommandHelp(const CommandDefinition& command)
     if (!command.options.empty()) {
         std::vector<std::pair<QString, QString>> rows;
         for (const auto& option : command.options) {
-            rows.emplace_back(OptionLabel(option.shortName, option), option.description);
+            rows.emplace_back(OptionLabel(option), option.description);
         }
         text += QStringLiteral("\nOptions:\n") + Rows(rows);
     }

@@ -32,13 +32,28 @@ enum class ValueKind
     Count,   // a whole number above 0
 };
 
+// A command's option, built step by step so that a table of them names every
+// part: OptionDefinition(QStringLiteral("type")).Letter(...).TakesValue(...).Description(...).
 struct OptionDefinition
 {
-    OptionDefinition(QString longName, QString value, QString text, ValueKind valueKind = ValueKind::Text,
-                     QString letter = {})
-        : name(std::move(longName)), valueName(std::move(value)), description(std::move(text)), kind(valueKind),
-          shortName(std::move(letter))
+    explicit OptionDefinition(QString longName) : name(std::move(longName)) {}
+
+    OptionDefinition& Letter(QString letter)
     {
+        shortName = std::move(letter);
+        return *this;
+    }
+    // Without this step the option is a switch.
+    OptionDefinition& TakesValue(QString value, ValueKind valueKind = ValueKind::Text)
+    {
+        valueName = std::move(value);
+        kind = valueKind;
+        return *this;
+    }
+    OptionDefinition& Description(QString text)
+    {
+        description = std::move(text);
+        return *this;
     }
 
     QString name;      // the long name, without dashes
@@ -56,8 +71,52 @@ struct ArgumentDefinition
 
 struct Invocation;
 
+// A command, built like an option: the name and what runs it, then one step
+// for each further part; a part left out stays empty (no arguments, no options).
 struct CommandDefinition
 {
+    using Runner = int (*)(const Invocation&, const Console&);
+    static constexpr int NoLimit = -1;
+
+    CommandDefinition(QString commandName, Runner runner) : name(std::move(commandName)), run(runner) {}
+
+    CommandDefinition& Synopsis(QString text)
+    {
+        synopsis = std::move(text);
+        return *this;
+    }
+    CommandDefinition& Summary(QString text)
+    {
+        summary = std::move(text);
+        return *this;
+    }
+    CommandDefinition& Description(QString text)
+    {
+        description = std::move(text);
+        return *this;
+    }
+    CommandDefinition& Option(OptionDefinition option)
+    {
+        options.push_back(std::move(option));
+        return *this;
+    }
+    CommandDefinition& Argument(QString argumentName, QString text)
+    {
+        arguments.push_back({std::move(argumentName), std::move(text)});
+        return *this;
+    }
+    CommandDefinition& ArgumentCount(int least, int most)
+    {
+        minArguments = least;
+        maxArguments = most;
+        return *this;
+    }
+    CommandDefinition& UsesClipboard()
+    {
+        usesClipboard = true;
+        return *this;
+    }
+
     QString name;
     QString synopsis; // the arguments and options after the name, for the usage line
     QString summary;  // one line for the command list
@@ -65,9 +124,9 @@ struct CommandDefinition
     std::vector<OptionDefinition> options;
     std::vector<ArgumentDefinition> arguments;
     int minArguments = 0;
-    int maxArguments = 0; // -1: no limit
+    int maxArguments = 0; // NoLimit: any number
     bool usesClipboard = false;
-    int (*run)(const Invocation&, const Console&) = nullptr;
+    Runner run = nullptr;
 };
 
 // One command to run, with everything the command line said.

@@ -12,7 +12,7 @@
 #include <QJsonObject>
 #include <QProcessEnvironment>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 namespace {
 
@@ -156,4 +156,4 @@ void HostileOwner::Stop()
     m_process.reset();
 }
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 // A type the owner offers and the file whose bytes it gives for it.
 struct OfferedFile
@@ -63,4 +63,4 @@ private:
     QString m_countsPath;
 };
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -7,10 +7,8 @@
 // counts show how often the library asked.
 #include "HostileOwner.h"
 #include "OpenWatch.h"
-#include "ServeWhile.h"
+#include "X11Suite.h"
 
-#include "PhotoUtil/Clipboard/Clipboard.h"
-#include "clipboard/MockClipboardUser.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
@@ -31,22 +29,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::LogCapture;
-using PhotoUtilTest::LogRecord;
-using PhotoUtilTest::MakePattern;
 using ::testing::_;
 using ::testing::AnyNumber;
 using ::testing::Return;
-using ::testing::SaveArg;
-using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::SceneItemsMimeType;
 
-const std::string Name = "Editor";
-constexpr int32_t Number = 3;
-const QString PrivateType = QStringLiteral("application/x-vexaro-Editor-3-pixmap");
 const QString Png = QStringLiteral("image/png");
 const QString UriList = QStringLiteral("text/uri-list");
 const QString Targets = QStringLiteral("TARGETS");
@@ -57,11 +47,6 @@ constexpr const char* Source = "Clipboard/Clipboard";
 constexpr int FormatNameLine = 47;
 constexpr int TooLargeLine = 150;
 constexpr int ReadFailedLine = 160;
-
-QImage Pixels(const QImage& image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 std::vector<LogRecord> RecordsAt(const std::vector<LogRecord>& records, int line)
 {
@@ -173,7 +158,7 @@ protected:
 
     static QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
-    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
+    static bool TakeClipboard() { return PhotoUtilTest::TakeClipboard(Marker); }
 
     // A fresh owner for each call: Qt keeps an owner's TARGETS once it has
     // them, so a second call against the same owner would not ask again.
@@ -188,19 +173,15 @@ protected:
 
     void ExpectIdentity()
     {
-        EXPECT_CALL(client, GetApplicationName()).Times(AnyNumber()).WillRepeatedly(Return(Name));
-        EXPECT_CALL(client, GetApplicationNumber()).Times(AnyNumber()).WillRepeatedly(Return(Number));
+        EXPECT_CALL(client, GetApplicationName()).Times(AnyNumber()).WillRepeatedly(Return(ClientName));
+        EXPECT_CALL(client, GetApplicationNumber()).Times(AnyNumber()).WillRepeatedly(Return(ClientNumber));
     }
 
     // The answer of one probe; the strict client fails the test on any second answer.
     ClipboardDataKind Probe()
     {
         ExpectIdentity();
-        auto kind = static_cast<ClipboardDataKind>(-1);
-        EXPECT_CALL(client, OnClipboardHasData(_)).WillOnce(SaveArg<0>(&kind));
-        Vexaro::PhotoUtil::CheckClipboardHasData(client);
-        ::testing::Mock::VerifyAndClearExpectations(&client);
-        return kind;
+        return PhotoUtilTest::Probe(client);
     }
 
     PasteOutcome Paste()
@@ -236,9 +217,9 @@ protected:
         EXPECT_TRUE(pasted.pixmap.isNull());
     }
 
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     HostileOwner owner;
-    ClipboardTest::StrictClient client;
+    StrictClient client;
     const Vexaro::Util::ImageUtils converter;
     LogCapture capture;
     int savedVerbosity = 0;
@@ -290,7 +271,7 @@ const StubbornCase StubbornCases[] = {
     // Scene items that never came are no scene items: a null pixmap.
     {"OnlyTargetsSceneItemsFirst",      "targets-only",   {SceneItemsMimeType, Png, UriList, Targets}, {}, false, 0,
      ClipboardDataKind::SceneItems, 1, 2, 0, 0},
-    {"OnlyTargetsOurPrivateType",       "targets-only",   {PrivateType, Png, Targets}, {}, false, 0,
+    {"OnlyTargetsOurPrivateType",       "targets-only",   {OwnPrivateType, Png, Targets}, {}, false, 0,
      ClipboardDataKind::Image,      1, 2, 0, 0},
     // The probe reads the file list to look its files up: one request more.
     {"OnlyTargetsWithAFileList",        "targets-only",   FileListAndPictures, {}, false, 0,
@@ -479,8 +460,8 @@ TEST_P(PictureBomb, IsMeasuredAndRefusedWithoutDecoding)
         setup.offers.append({Png, bomb});
         break;
     case Way::AsPrivate:
-        bombType = PrivateType;
-        setup.offers.append({PrivateType, bomb});
+        bombType = OwnPrivateType;
+        setup.offers.append({OwnPrivateType, bomb});
         if (c.fallback) {
             setup.offers.append({Png, picturePath});
         }
@@ -713,4 +694,4 @@ TEST_F(HostileOwnerTest, FormatNamesAreLoggedOneLineEachWithControlsEscaped)
 }
 
 } // namespace
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -6,7 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 OpenWatch::OpenWatch() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
@@ -56,4 +56,4 @@ QStringList OpenWatch::TakeOpened()
     return opened;
 }
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

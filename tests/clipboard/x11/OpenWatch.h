@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <map>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 class OpenWatch
 {
@@ -30,4 +30,4 @@ private:
     std::map<int, QString> m_paths;
 };
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 namespace {
 
@@ -127,4 +127,4 @@ PasteReport PasteInAnotherProcess(const std::string& name, int32_t number)
     return report;
 }
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

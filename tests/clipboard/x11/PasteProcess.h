@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 inline constexpr const char* PasteProcessArgument = "--paste-process";
 
@@ -34,4 +34,4 @@ struct PasteReport
 // clipboard through its event loop.
 PasteReport PasteInAnotherProcess(const std::string& name, int32_t number);
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -1,11 +1,8 @@
 // The lazily encoded private pixmap against other processes on a real X
 // server: xclip reads its bytes, a second instance of this program pastes it.
-#include "PasteProcess.h"
-#include "ServeWhile.h"
+#include "X11Suite.h"
 
-#include "PhotoUtil/Clipboard/Clipboard.h"
 #include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
-#include "clipboard/MockClipboardUser.h"
 #include "clipboard/PrivatePixmapPictures.h"
 #include "support/TestFiles.h"
 
@@ -18,76 +15,44 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 namespace {
 
-using ClipboardTest::EagerPng;
-using ClipboardTest::PngRoundTrip;
-using ClipboardTest::StrictClient;
-using ClipboardTest::TranslucentPremultiplied;
-using PhotoUtilTest::MakePattern;
-using ::testing::_;
-using ::testing::InSequence;
-using ::testing::Return;
-using ::testing::SaveArg;
-using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::PrivatePixmapMimeData;
 
-const std::string Name = "Editor";
-constexpr int32_t Number = 3;
-const QString OwnPrivateType = QStringLiteral("application/x-vexaro-Editor-3-pixmap");
 const QString Marker = QStringLiteral("application/x-photoutil-test-private-marker");
-
-QImage Pixels(const QImage& image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 class X11PrivatePixmap : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard"; }
 
-    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
+    static bool TakeClipboard() { return PhotoUtilTest::TakeClipboard(Marker); }
 
     // What `xclip -o` reads under a target while this process serves the clipboard.
     static QByteArray XclipReads(const QString& target)
     {
-        const ProcessOutcome outcome =
-            RunWhileServing(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                      QStringLiteral("-o"), QStringLiteral("-t"), target});
+        const ProcessOutcome outcome = XclipOutput(target);
         return outcome.finished && outcome.exitCode == 0 ? outcome.out : QByteArray();
-    }
-
-    void ExpectIdentity()
-    {
-        InSequence order;
-        EXPECT_CALL(client, GetApplicationName()).WillOnce(Return(Name));
-        EXPECT_CALL(client, GetApplicationNumber()).WillOnce(Return(Number));
     }
 
     void Copy(const QPixmap& pixmap, const QPixmap& privatePixmap)
     {
-        ExpectIdentity();
+        ExpectIdentity(client, 1);
         Vexaro::PhotoUtil::CopyToClipboard(client, pixmap, privatePixmap);
         ::testing::Mock::VerifyAndClearExpectations(&client);
     }
 
     QPixmap PasteHere()
     {
-        ExpectIdentity();
-        QPixmap pixmap;
-        EXPECT_CALL(client, OnClipboardPixmap(_)).WillOnce(SaveArg<0>(&pixmap));
-        const Vexaro::Util::ImageUtils converter;
-        Vexaro::PhotoUtil::GetClipboardData(client, converter);
-        ::testing::Mock::VerifyAndClearExpectations(&client);
-        return pixmap;
+        ExpectIdentity(client, 1);
+        return PastePixmap(client);
     }
 
     // The other application pastes; returns its pixels (null when it did not deliver a pixmap).
-    static QImage PasteElsewhere(const std::string& name = Name)
+    static QImage PasteElsewhere(const std::string& name = ClientName)
     {
-        const PasteReport report = PasteInAnotherProcess(name, Number);
+        const PasteReport report = PasteInAnotherProcess(name, ClientNumber);
         EXPECT_TRUE(report.ran) << report.failure.toStdString();
         EXPECT_EQ(report.probe, static_cast<int>(ClipboardDataKind::Image));
         EXPECT_EQ(report.callbacks, 1);
@@ -160,4 +125,4 @@ TEST_F(X11PrivatePixmap, OtherProcessFallsBackToImageDataWhenThePrivateBytesAreN
 }
 
 } // namespace
-} // namespace X11Test
+} // namespace PhotoUtilTest

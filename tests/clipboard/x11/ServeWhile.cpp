@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QWindow>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 bool SpinUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -128,6 +128,12 @@ QString BackgroundProcess::Describe() const
         .arg(QString::fromLocal8Bit(m_process->readAll()));
 }
 
+ProcessOutcome XclipOutput(const QString& target)
+{
+    return RunWhileServing(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                     QStringLiteral("-o"), QStringLiteral("-t"), target});
+}
+
 bool TakeClipboard(const QString& marker)
 {
     QWindow window;
@@ -140,9 +146,7 @@ bool TakeClipboard(const QString& marker)
         auto* content = new QMimeData;
         content->setData(marker, "marker");
         QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
-        const ProcessOutcome targets = RunWhileServing(
-            QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
-                                      QStringLiteral("-t"), QStringLiteral("TARGETS")});
+        const ProcessOutcome targets = XclipOutput(QStringLiteral("TARGETS"));
         if (targets.finished && targets.exitCode == 0 && targets.out.split('\n').contains(marker.toUtf8())) {
             return true;
         }
@@ -150,4 +154,4 @@ bool TakeClipboard(const QString& marker)
     return false;
 }
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 
 // Generous: these waits are for other processes, not measurements.
 inline constexpr int WaitMs = 30000;
@@ -32,6 +32,10 @@ struct ProcessOutcome
 // Runs a program to its end, feeding it the input, while this process serves.
 ProcessOutcome RunWhileServing(const QString& program, const QStringList& arguments, const QByteArray& input = {},
                                int timeoutMs = 2 * WaitMs);
+
+// What `xclip -o` reads from the clipboard under a target, while this process
+// serves it.
+ProcessOutcome XclipOutput(const QString& target);
 
 // Makes this process the clipboard's owner, with a content of one marker type,
 // and tells whether it took. Qt claims the selection with the last server time
@@ -60,4 +64,4 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -1,10 +1,7 @@
 // The clipboard exchange against other processes on a real X server: xclip,
 // which nobody here wrote, and a second instance of this program.
-#include "PasteProcess.h"
-#include "ServeWhile.h"
+#include "X11Suite.h"
 
-#include "PhotoUtil/Clipboard/Clipboard.h"
-#include "clipboard/MockClipboardUser.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>
@@ -18,34 +15,12 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace X11Test {
+namespace PhotoUtilTest {
 namespace {
 
-using PhotoUtilTest::Encode;
-using PhotoUtilTest::MakePattern;
-using ::testing::_;
-using ::testing::InSequence;
-using ::testing::Return;
-using ::testing::SaveArg;
-using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::SceneItemsMimeType;
 
-using ClipboardTest::StrictClient;
-
-const std::string Name = "Editor";
-constexpr int32_t Number = 3;
-const QString OwnPrivateType = QStringLiteral("application/x-vexaro-Editor-3-pixmap");
 const QString Marker = QStringLiteral("application/x-photoutil-test-marker");
-
-QImage Pixels(const QImage& image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage Pixels(const QPixmap& pixmap)
-{
-    return Pixels(pixmap.toImage());
-}
 
 std::string AllBytesWithZeros()
 {
@@ -66,7 +41,7 @@ protected:
         ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard";
     }
 
-    static bool TakeClipboard() { return X11Test::TakeClipboard(Marker); }
+    static bool TakeClipboard() { return PhotoUtilTest::TakeClipboard(Marker); }
 
     void TearDown() override { xclip.Stop(); }
 
@@ -92,55 +67,28 @@ protected:
     // What `xclip -o` reads from the clipboard under a target, while this process serves it.
     QByteArray XclipReads(const QString& target)
     {
-        const ProcessOutcome outcome =
-            RunWhileServing(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                      QStringLiteral("-o"), QStringLiteral("-t"), target});
+        const ProcessOutcome outcome = XclipOutput(target);
         EXPECT_TRUE(outcome.finished && outcome.exitCode == 0) << outcome.Describe().toStdString();
         return outcome.out;
     }
 
-    void ExpectIdentity(int times, const std::string& name = Name, int32_t number = Number)
-    {
-        InSequence order;
-        for (int i = 0; i < times; ++i) {
-            EXPECT_CALL(client, GetApplicationName()).WillOnce(Return(name));
-            EXPECT_CALL(client, GetApplicationNumber()).WillOnce(Return(number));
-        }
-    }
-
     ClipboardDataKind Probe()
     {
-        ExpectIdentity(1);
-        auto kind = static_cast<ClipboardDataKind>(-1);
-        EXPECT_CALL(client, OnClipboardHasData(_)).WillOnce(SaveArg<0>(&kind));
-        Vexaro::PhotoUtil::CheckClipboardHasData(client);
-        ::testing::Mock::VerifyAndClearExpectations(&client);
-        return kind;
+        ExpectIdentity(client, 1);
+        return PhotoUtilTest::Probe(client);
     }
 
     QPixmap PastePixmap()
     {
-        ExpectIdentity(1);
-        QPixmap pixmap;
-        EXPECT_CALL(client, OnClipboardPixmap(_)).WillOnce(SaveArg<0>(&pixmap));
-        Vexaro::PhotoUtil::GetClipboardData(client, converter);
-        ::testing::Mock::VerifyAndClearExpectations(&client);
-        return pixmap;
+        ExpectIdentity(client, 1);
+        return PhotoUtilTest::PastePixmap(client);
     }
 
-    std::string PasteSceneItems()
-    {
-        std::string items = "(not called)";
-        EXPECT_CALL(client, OnClipboardSceneItems(_)).WillOnce(SaveArg<0>(&items));
-        Vexaro::PhotoUtil::GetClipboardData(client, converter);
-        ::testing::Mock::VerifyAndClearExpectations(&client);
-        return items;
-    }
+    std::string PasteSceneItems() { return PhotoUtilTest::PasteSceneItems(client); }
 
-    PhotoUtilTest::TestFolder folder;
+    TestFolder folder;
     BackgroundProcess xclip;
     StrictClient client;
-    const Vexaro::Util::ImageUtils converter;
 };
 
 TEST_F(X11Clipboard, XclipPngIsAnImageWithTheSamePixels)
@@ -223,7 +171,7 @@ TEST_F(X11Clipboard, CopiedImageIsReadByXclipAndPrivatePixmapOnlyBySameApplicati
 {
     const QImage picture = MakePattern(31, 19, QImage::Format_RGB32);
     const QImage privatePicture = MakePattern(13, 11);
-    ExpectIdentity(1);
+    ExpectIdentity(client, 1);
     Vexaro::PhotoUtil::CopyToClipboard(client, QPixmap::fromImage(picture), QPixmap::fromImage(privatePicture));
     ::testing::Mock::VerifyAndClearExpectations(&client);
 
@@ -235,14 +183,15 @@ TEST_F(X11Clipboard, CopiedImageIsReadByXclipAndPrivatePixmapOnlyBySameApplicati
     ASSERT_TRUE(read.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
     EXPECT_EQ(Pixels(read), Pixels(picture));
 
-    const PasteReport same = PasteInAnotherProcess(Name, Number);
+    const PasteReport same = PasteInAnotherProcess(ClientName, ClientNumber);
     ASSERT_TRUE(same.ran) << same.failure.toStdString();
     EXPECT_EQ(same.probe, static_cast<int>(ClipboardDataKind::Image));
     EXPECT_EQ(same.callbacks, 1);
     ASSERT_FALSE(same.nullPixmap);
     EXPECT_EQ(same.pixels, Pixels(privatePicture));
 
-    for (const auto& [name, number] : {std::pair<std::string, int32_t>{Name, Number + 1}, {"Viewer", Number}}) {
+    for (const auto& [name, number] :
+         {std::pair<std::string, int32_t>{ClientName, ClientNumber + 1}, {"Viewer", ClientNumber}}) {
         const PasteReport other = PasteInAnotherProcess(name, number);
         ASSERT_TRUE(other.ran) << other.failure.toStdString();
         EXPECT_EQ(other.probe, static_cast<int>(ClipboardDataKind::Image)) << name << number;
@@ -258,7 +207,7 @@ TEST_F(X11Clipboard, CopiedSceneItemsAreReadExactly)
     Vexaro::PhotoUtil::CopyToClipboard(client, bytes);
     EXPECT_EQ(XclipReads(SceneItemsMimeType).toStdString(), bytes);
 
-    const PasteReport other = PasteInAnotherProcess(Name, Number);
+    const PasteReport other = PasteInAnotherProcess(ClientName, ClientNumber);
     ASSERT_TRUE(other.ran) << other.failure.toStdString();
     EXPECT_EQ(other.probe, static_cast<int>(ClipboardDataKind::SceneItems));
     EXPECT_EQ(other.callbacks, 1);
@@ -288,4 +237,4 @@ TEST_F(X11Clipboard, SubscriptionFiresWhenXclipTakesTheClipboard)
 }
 
 } // namespace
-} // namespace X11Test
+} // namespace PhotoUtilTest

@@ -1,7 +1,7 @@
 // The cross-process clipboard suite: its own X server, Qt's xcb platform, and
 // this program run a second time as the other application of the exchange.
 #include "PasteProcess.h"
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -12,20 +12,20 @@
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], X11Test::PasteProcessArgument) == 0) {
+    if (argc > 1 && std::strcmp(argv[1], PhotoUtilTest::PasteProcessArgument) == 0) {
         // Started by a test, on the test's display.
         google::InitGoogleLogging(argv[0]);
         FLAGS_logtostderr = true;
         QGuiApplication app(argc, argv);
-        return X11Test::RunPasteProcess(argc, argv);
+        return PhotoUtilTest::RunPasteProcess(argc, argv);
     }
 
-    X11Test::XvfbServer server;
-    if (!server.Start(60000)) {
-        std::fprintf(stderr, "cannot start Xvfb: %s\n", server.Error().c_str());
+    PhotoUtilTest::XvfbServer server;
+    if (!server.Start()) {
+        std::fprintf(stderr, "cannot start Xvfb: %s\n", qPrintable(server.Problem()));
         return 1;
     }
-    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("DISPLAY", server.Display().toLocal8Bit().constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     FLAGS_logtostderr = true;
