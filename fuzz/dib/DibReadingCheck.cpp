@@ -3,6 +3,7 @@
 #include "support/FuzzBytes.h"
 
 #include "fake/FakeNativeClipboard.h"
+#include "support/ScopedDecodeBudget.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 #include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
@@ -369,22 +370,6 @@ ReadOutcome ReadWithFaults(PhotoUtilTest::FakeNativeClipboard& fake, const DibIn
     return outcome;
 }
 
-// Sets the clipboard decode budget while it lives.
-class ScopedBudget
-{
-public:
-    explicit ScopedBudget(uint64_t pixels) : m_previous(Vexaro::PhotoUtil::ClipboardDecodeBudget())
-    {
-        Vexaro::PhotoUtil::SetClipboardDecodeBudget(pixels);
-    }
-    ~ScopedBudget() { Vexaro::PhotoUtil::SetClipboardDecodeBudget(m_previous); }
-    ScopedBudget(const ScopedBudget&) = delete;
-    ScopedBudget& operator=(const ScopedBudget&) = delete;
-
-private:
-    uint64_t m_previous;
-};
-
 // What one offered block converts to on its own, with no budget and every
 // pixel format listed: the reading's own verdict on the block's layout, which
 // the budget and the factory's list may only narrow.
@@ -401,7 +386,7 @@ Unbudgeted ConvertUnbudgeted(DibOffer offer, const QByteArray& block, uint16_t s
     if (offer != DibOffer::Block) {
         return result;
     }
-    const ScopedBudget unlimited(std::numeric_limits<uint64_t>::max());
+    const PhotoUtilTest::ScopedDecodeBudget unlimited(std::numeric_limits<uint64_t>::max());
     const std::size_t size = static_cast<std::size_t>(block.size()) - std::min<std::size_t>(shortfall, block.size());
     const auto frame = Vexaro::PhotoUtil::ConvertDibBlock(reinterpret_cast<const uint8_t*>(block.constData()), size);
     if (frame) {
@@ -435,7 +420,7 @@ std::string CheckDibReading(const DibInput& input)
 
     const Unbudgeted v5Alone = ConvertUnbudgeted(input.v5, input.v5Block, input.v5Shortfall);
     const Unbudgeted dibAlone = ConvertUnbudgeted(input.dib, input.dibBlock, input.dibShortfall);
-    std::optional<ScopedBudget> budget;
+    std::optional<PhotoUtilTest::ScopedDecodeBudget> budget;
     if (input.decodeBudget) {
         budget.emplace(*input.decodeBudget);
     }

@@ -1,20 +1,14 @@
 #include "paste/PasteFixture.h"
 
-#include <QBuffer>
+#include "support/EncodedImage.h"
+
 #include <QDir>
 #include <QFile>
 
 namespace PhotoUtilFuzz {
 namespace {
 
-QByteArray Encode(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using PhotoUtilTest::Encode;
 
 bool Write(const QString& path, const QByteArray& bytes)
 {

@@ -7,6 +7,7 @@
 #include "PhotoUtil/Clipboard/DecodeBudget_p.h"
 #include "PhotoUtil/Log_p.h"
 #include "support/LogCapture.h"
+#include "support/ScopedDecodeBudget.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>
@@ -48,18 +49,6 @@ LogRecord ReadFailed(const char* what)
 {
     return {"Clipboard/Clipboard", 160, google::GLOG_WARNING, std::string("Clipboard read failed: ") + what};
 }
-
-class ScopedBudget
-{
-public:
-    explicit ScopedBudget(uint64_t pixels) : m_saved(ClipboardDecodeBudget()) { SetClipboardDecodeBudget(pixels); }
-    ~ScopedBudget() { SetClipboardDecodeBudget(m_saved); }
-    ScopedBudget(const ScopedBudget&) = delete;
-    ScopedBudget& operator=(const ScopedBudget&) = delete;
-
-private:
-    uint64_t m_saved;
-};
 
 void AppendU32(QByteArray& out, uint32_t value)
 {
@@ -117,7 +106,7 @@ protected:
 
 TEST_F(HostileContent, PrivatePngOverTheBudgetFallsBackToTheImageDataBesideIt)
 {
-    const ScopedBudget budget(64);
+    const ScopedDecodeBudget budget(64);
     Content().Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG")).ImageData(QVariant(imageData)).Put();
     ExpectIdentity(client, 1);
     EXPECT_EQ(Probe(client), ClipboardDataKind::Image);
@@ -129,7 +118,7 @@ TEST_F(HostileContent, PrivatePngOverTheBudgetFallsBackToTheImageDataBesideIt)
 
 TEST_F(HostileContent, FileOverTheBudgetIsPassedOverForTheNextFile)
 {
-    const ScopedBudget budget(64);
+    const ScopedDecodeBudget budget(64);
     Content().Urls({FileUrl("nine.png", nine), FileUrl("small.png", small)}).Put();
     ExpectIdentity(client, 1);
     EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(small));
@@ -138,7 +127,7 @@ TEST_F(HostileContent, FileOverTheBudgetIsPassedOverForTheNextFile)
 
 TEST_F(HostileContent, PictureWithinTheBudgetPastesAsBefore)
 {
-    const ScopedBudget budget(81);
+    const ScopedDecodeBudget budget(81);
     Content().Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG")).ImageData(QVariant(imageData)).Put();
     ExpectIdentity(client, 1);
     EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(nine));
@@ -353,7 +342,7 @@ TEST(ForeignText, ControlCharactersBecomeEscapes)
 TEST(DecodeBudget, WidthTimesHeightAgainstTheBudgetWithoutOverflow)
 {
     using Vexaro::PhotoUtil::FitsClipboardDecodeBudget;
-    const ScopedBudget budget(Vexaro::PhotoUtil::DefaultClipboardDecodeBudget);
+    const ScopedDecodeBudget budget(Vexaro::PhotoUtil::DefaultClipboardDecodeBudget);
     EXPECT_TRUE(FitsClipboardDecodeBudget(16384, 16384));
     EXPECT_FALSE(FitsClipboardDecodeBudget(16385, 16384));
     EXPECT_FALSE(FitsClipboardDecodeBudget(1, (int64_t{1} << 28) + 1));

@@ -1,6 +1,5 @@
 #include "support/TestFiles.h"
 
-#include <QBuffer>
 #include <QFile>
 
 namespace PhotoUtilTest {
@@ -34,15 +33,6 @@ QImage MakePattern(int width, int height, QImage::Format format)
         }
     }
     return format == QImage::Format_ARGB32 ? image : image.convertToFormat(format);
-}
-
-QByteArray Encode(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 uint32_t Crc32(const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EncodedImage.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -26,9 +28,6 @@ private:
 
 // A picture whose every pixel differs from its neighbours, in the given format.
 QImage MakePattern(int width, int height, QImage::Format format = QImage::Format_ARGB32);
-
-// The picture encoded in a Qt image format ("PNG", "JPG", "BMP" ...).
-QByteArray Encode(const QImage& image, const char* format);
 
 // The CRC-32 of PNG chunks and gzip members, for files written by hand.
 uint32_t Crc32(const QByteArray& bytes);

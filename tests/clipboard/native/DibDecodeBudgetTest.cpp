@@ -4,6 +4,7 @@
 
 #include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
+#include "support/ScopedDecodeBudget.h"
 
 #include "PhotoUtil/Clipboard/Clipboard.h"
 #include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
@@ -32,22 +33,6 @@ using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
 using Frame = boost::intrusive_ptr<Vexaro::Proc::IDataVideo>;
 
 constexpr uint64_t Unlimited = std::numeric_limits<uint64_t>::max();
-
-// Sets the budget for one test and puts the previous one back after it.
-class ScopedDecodeBudget
-{
-public:
-    explicit ScopedDecodeBudget(uint64_t pixels) : m_previous(Vexaro::PhotoUtil::ClipboardDecodeBudget())
-    {
-        Vexaro::PhotoUtil::SetClipboardDecodeBudget(pixels);
-    }
-    ~ScopedDecodeBudget() { Vexaro::PhotoUtil::SetClipboardDecodeBudget(m_previous); }
-    ScopedDecodeBudget(const ScopedDecodeBudget&) = delete;
-    ScopedDecodeBudget& operator=(const ScopedDecodeBudget&) = delete;
-
-private:
-    uint64_t m_previous;
-};
 
 LogRecord TooLarge(int64_t width, int64_t height, uint64_t budget)
 {
