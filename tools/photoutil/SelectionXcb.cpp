@@ -1,14 +1,11 @@
+// The clipboard's owner asked of the X server itself, over xcb.
 #include "Selection.h"
 
-#ifdef PHOTOUTIL_TOOL_HAS_XCB
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
-#endif
 
 namespace PhotoUtilTool {
-
-#ifdef PHOTOUTIL_TOOL_HAS_XCB
 
 struct SelectionOwner::Connection
 {
@@ -68,26 +65,5 @@ bool SelectionOwner::Clear()
     // The owner query after it is the round trip that makes the server act first.
     return Owner().has_value();
 }
-
-#else
-
-struct SelectionOwner::Connection
-{
-};
-
-SelectionOwner::SelectionOwner() = default;
-SelectionOwner::~SelectionOwner() = default;
-
-std::optional<uint32_t> SelectionOwner::Owner()
-{
-    return std::nullopt;
-}
-
-bool SelectionOwner::Clear()
-{
-    return false;
-}
-
-#endif
 
 } // namespace PhotoUtilTool
