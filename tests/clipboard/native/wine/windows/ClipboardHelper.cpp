@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,24 @@ HANDLE OpenNamedEvent(const std::string& name)
     return OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, Widen(name).c_str());
 }
 
+// The two events the test names (this process sets the first when it holds the
+// clipboard, the test sets the second to let it go) and the window that owns it.
+struct Rendezvous
+{
+    HANDLE ready = nullptr;
+    HANDLE release = nullptr;
+    HWND window = nullptr;
+};
+
+std::optional<Rendezvous> OpenRendezvous(const std::string& ready, const std::string& release)
+{
+    Rendezvous rendezvous{OpenNamedEvent(ready), OpenNamedEvent(release), CreateHelperWindow()};
+    if (rendezvous.ready == nullptr || rendezvous.release == nullptr || rendezvous.window == nullptr) {
+        return std::nullopt;
+    }
+    return rendezvous;
+}
+
 int PutDib(const std::vector<std::string>& words)
 {
     DibPicture picture;
@@ -235,19 +254,17 @@ int Hold(const std::vector<std::string>& words)
     if (words.size() != 2) {
         return ExitUsage;
     }
-    HANDLE ready = OpenNamedEvent(words[0]);
-    HANDLE release = OpenNamedEvent(words[1]);
-    HWND window = CreateHelperWindow();
-    if (ready == nullptr || release == nullptr || window == nullptr) {
+    const std::optional<Rendezvous> rendezvous = OpenRendezvous(words[0], words[1]);
+    if (!rendezvous) {
         return Fail("OpenEventW or CreateWindowExW");
     }
-    if (!OpenClipboard(window)) {
+    if (!OpenClipboard(rendezvous->window)) {
         return ExitNotOpened;
     }
-    SetEvent(ready);
-    const bool released = WaitForRelease(release);
+    SetEvent(rendezvous->ready);
+    const bool released = WaitForRelease(rendezvous->release);
     CloseClipboard();
-    DestroyWindow(window);
+    DestroyWindow(rendezvous->window);
     return released ? ExitDone : ExitNeverReleased;
 }
 
@@ -261,21 +278,19 @@ int Delayed(const std::vector<std::string>& words)
         g_delayed.picture.format != CF_DIB) {
         return ExitUsage;
     }
-    HANDLE ready = OpenNamedEvent(words[0]);
-    HANDLE release = OpenNamedEvent(words[1]);
-    HWND window = CreateHelperWindow();
-    if (ready == nullptr || release == nullptr || window == nullptr) {
+    const std::optional<Rendezvous> rendezvous = OpenRendezvous(words[0], words[1]);
+    if (!rendezvous) {
         return Fail("OpenEventW or CreateWindowExW");
     }
-    if (!OpenClipboard(window)) {
+    if (!OpenClipboard(rendezvous->window)) {
         return ExitNotOpened;
     }
     EmptyClipboard();
     SetClipboardData(CF_DIB, nullptr); // announced now, rendered when asked
     CloseClipboard();
-    SetEvent(ready);
-    const bool released = WaitForRelease(release);
-    DestroyWindow(window);
+    SetEvent(rendezvous->ready);
+    const bool released = WaitForRelease(rendezvous->release);
+    DestroyWindow(rendezvous->window);
     return released ? ExitDone : ExitNeverReleased;
 }
 
