@@ -151,6 +151,16 @@ void CopyPasteBaseline(benchmark::State& state)
     }
 }
 
+// The pixmap as Qt encodes it to PNG in memory, as the copy would at once.
+QByteArray EagerPng(const QPixmap& pixmap)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "PNG", -1);
+    return bytes;
+}
+
 // What the private pixmap adds by itself: Qt encoding the pixmap as PNG into
 // memory, as the copy does, and decoding it back, as the paste does.
 void PngRoundTripBaseline(benchmark::State& state)
@@ -159,11 +169,7 @@ void PngRoundTripBaseline(benchmark::State& state)
     QPixmap decoded;
     ResourceCounters counters(state);
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        pixmap.save(&buffer, "PNG", -1);
-        decoded.loadFromData(bytes, "PNG");
+        decoded.loadFromData(EagerPng(pixmap), "PNG");
         benchmark::DoNotOptimize(decoded.cacheKey());
     }
     if (decoded.size() != pixmap.size()) {
@@ -233,15 +239,6 @@ void ImageAfterSetImageBaseline(benchmark::State& state)
     if (pasted.size() != picture.size()) {
         state.SkipWithError("Qt's clipboard did not give the picture back");
     }
-}
-
-QByteArray EagerPng(const QPixmap& pixmap)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixmap.save(&buffer, "PNG", -1);
-    return bytes;
 }
 
 // What another process receives under the private type: Qt's X11 clipboard

@@ -139,9 +139,8 @@ bool ServerProcess::Start(const QString& program, const QStringList& arguments, 
         }
         execve(file.constData(), argv.Get(), envp.Get());
         const int error = errno;
-        if (write(execError[1], &error, sizeof error) < 0) {
-            _exit(127);
-        }
+        // Nothing is left to do if even this fails.
+        [[maybe_unused]] const ssize_t written = write(execError[1], &error, sizeof error);
         _exit(127);
     }
 

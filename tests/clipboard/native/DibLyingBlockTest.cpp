@@ -27,10 +27,6 @@ using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
 
-constexpr uint32_t Red = 0x00FF0000;
-constexpr uint32_t Green = 0x0000FF00;
-constexpr uint32_t Blue = 0x000000FF;
-
 constexpr std::size_t HeaderSizeField = 0;
 constexpr std::size_t WidthField = 4;
 constexpr std::size_t HeightField = 8;
@@ -100,21 +96,24 @@ const LyingCase LyingCases[] = {
     // Too short for the masks the layout reads.
     {"HeaderOf44WithBitFields",
      [] {
-         return DibBlock{44, 3, 2, 32, BiBitFields}.HeaderMasks(Red, Green, Blue, 0).Build();
+         return DibBlock{44, 3, 2, 32, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
      }},
     {"HeaderOf51WithBitFields",
      [] {
-         return DibBlock{51, 3, 2, 24, BiBitFields}.HeaderMasks(Red, Green, Blue, 0).Build();
+         return DibBlock{51, 3, 2, 24, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
      }},
     {"MasksCutAfterInfoHeader",
-     [] { return Cut(DibBlock::Info(3, 2, 24, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build(), 48); }},
+     [] {
+         return Cut(DibBlock::Info(3, 2, 24, BiBitFields).MasksAfterHeader(RedMask, GreenMask, BlueMask).Build(), 48);
+     }},
     // Too short for its rows.
     {"LastRowOneByteShort", [] { return Cut(DibBlock::Info(3, 2, 24, BiRgb).WithoutFinalPadding().Build(), 60); }},
     {"LastRowMissing", [] { return Cut(Rgb24(3, 3), 40 + 2 * 12); }},
     {"NoRowsAtAll", [] { return Cut(Rgb24(3, 3), 40); }},
     {"BitFieldsRowsCut",
      [] {
-         const auto bytes = DibBlock::Info(4, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build();
+         const auto bytes =
+             DibBlock::Info(4, 2, 32, BiBitFields).MasksAfterHeader(RedMask, GreenMask, BlueMask).Build();
          return Cut(bytes, bytes.size() - 1);
      }},
     // Too short for its palette, or a palette larger than the frame's.
@@ -134,7 +133,7 @@ const LyingCase LyingCases[] = {
     {"RowsOneByteShortAfterMasksAndColourTable",
      [] {
          const auto bytes = DibBlock::Info(3, 2, 32, BiBitFields)
-                                .MasksAfterHeader(Red, Green, Blue)
+                                .MasksAfterHeader(RedMask, GreenMask, BlueMask)
                                 .ColoursUsed(4)
                                 .Palette(Table(4))
                                 .Build();
@@ -148,20 +147,25 @@ const LyingCase LyingCases[] = {
     // Read as if the table were not there, each of these has room for its rows.
     {"ColourTableUnstored24", [] { return DibBlock::Info(3, 2, 24, BiRgb).ColoursUsed(4).Build(); }},
     {"ColourTableUnstoredAfterMasks",
-     [] { return DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).ColoursUsed(1).Build(); }},
+     [] {
+         return DibBlock::Info(3, 2, 32, BiBitFields)
+             .MasksAfterHeader(RedMask, GreenMask, BlueMask)
+             .ColoursUsed(1)
+             .Build();
+     }},
     {"ColoursUsedLargestTrueColour", [] { return TrueColourTable(24, 0xFFFFFFFF); }},
     {"ColoursUsedLargestAfterMasks",
      [] {
          return DibBlock::Info(3, 2, 32, BiBitFields)
-             .MasksAfterHeader(Red, Green, Blue)
+             .MasksAfterHeader(RedMask, GreenMask, BlueMask)
              .ColoursUsed(0xFFFFFFFF)
              .Build();
      }},
     {"ColoursUsedLargestV5",
      [] {
          return DibBlock::V5(3, 2, 32, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .MasksAfterHeader(Red, Green, Blue)
+             .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+             .MasksAfterHeader(RedMask, GreenMask, BlueMask)
              .ColoursUsed(0xFFFFFFFF)
              .Build();
      }},
@@ -204,7 +208,7 @@ const LyingCase LyingCases[] = {
     {"SizeReportedBelowHeader", [] { return Rgb24(3, 2); }, 39},
     {"SizeReportedCutsPalette", [] { return Palette8(0, 256); }, 40 + 1000},
     {"SizeReportedCutsMasks",
-     [] { return DibBlock::Info(3, 2, 24, BiBitFields).MasksAfterHeader(Red, Green, Blue).Build(); }, 50},
+     [] { return DibBlock::Info(3, 2, 24, BiBitFields).MasksAfterHeader(RedMask, GreenMask, BlueMask).Build(); }, 50},
 };
 
 class DibLyingBlockTest : public NativeClipboardTest, public ::testing::WithParamInterface<LyingCase>
@@ -264,7 +268,8 @@ const EnoughCase EnoughCases[] = {
     {"FullPalette",
      [] { return DibBlock::Info(3, 2, 8, BiRgb).ColoursUsed(256).Palette(std::vector<uint32_t>(256, 1)); },
      Vexaro::PIX_FMT_PAL8},
-    {"MasksRightUpToTheRows", [] { return DibBlock::Info(2, 1, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue); },
+    {"MasksRightUpToTheRows",
+     [] { return DibBlock::Info(2, 1, 32, BiBitFields).MasksAfterHeader(RedMask, GreenMask, BlueMask); },
      Vexaro::PIX_FMT_BGRA},
     {"ColourTableRowWithoutItsPadding",
      [] { return DibBlock::Info(3, 2, 24, BiRgb).ColoursUsed(4).Palette(Table(4)).WithoutFinalPadding(); },
@@ -272,7 +277,7 @@ const EnoughCase EnoughCases[] = {
     {"MasksAndColourTableRowWithoutItsPadding",
      [] {
          return DibBlock::Info(3, 2, 24, BiBitFields)
-             .MasksAfterHeader(Red, Green, Blue)
+             .MasksAfterHeader(RedMask, GreenMask, BlueMask)
              .ColoursUsed(3)
              .Palette(Table(3))
              .WithoutFinalPadding();
@@ -281,8 +286,8 @@ const EnoughCase EnoughCases[] = {
     {"V5MasksRepeatedUpToTheLastPixel",
      [] {
          return DibBlock::V5(2, 2, 24, BiBitFields)
-             .HeaderMasks(Red, Green, Blue, 0)
-             .MasksAfterHeader(Red, Green, Blue)
+             .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+             .MasksAfterHeader(RedMask, GreenMask, BlueMask)
              .WithoutFinalPadding();
      },
      Vexaro::PIX_FMT_BGR24},

@@ -30,11 +30,6 @@ using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
 
-constexpr uint32_t Red = 0x00FF0000;
-constexpr uint32_t Green = 0x0000FF00;
-constexpr uint32_t Blue = 0x000000FF;
-constexpr uint32_t Alpha = 0xFF000000;
-
 constexpr PixFmt Rgb24 = Vexaro::PIX_FMT_RGB24;
 constexpr PixFmt Bgr24 = Vexaro::PIX_FMT_BGR24;
 constexpr PixFmt Pal8 = Vexaro::PIX_FMT_PAL8;
@@ -121,7 +116,8 @@ const FallbackCase FallbackCases[] = {
      }},
     {"HeaderTooShortForItsMasks",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT, DibBlock{48, 3, 2, 32, BiBitFields}.HeaderMasks(Red, Green, Blue, 0).Build());
+         c.SetBlock(CF_DIBV5_FORMAT,
+                    DibBlock{48, 3, 2, 32, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build());
      }},
     {"HeaderBelow40Bytes",
      [](FakeNativeClipboard& c) {
@@ -140,7 +136,8 @@ const FallbackCase FallbackCases[] = {
      }},
     {"RedMaskInNeitherByte",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(Green, Red, Blue, 0).Build());
+         c.SetBlock(CF_DIBV5_FORMAT,
+                    DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(GreenMask, RedMask, BlueMask, 0).Build());
      }},
 };
 
@@ -196,42 +193,51 @@ const std::vector<uint8_t> NearlyTheMasks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFE,
 // masks, the masks after the header, colours used, the colour table, trailing
 // bytes, the fourth byte of each pixel, pixel bytes set.
 const LayoutCase LayoutCases[] = {
-    {"InfoBitFields24MasksFollow", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiBitFields, {}, {Red, Green, Blue}}, Bgr24,
-     52},
-    {"InfoBitFields32RedFirst", CF_DIB_FORMAT, DibBlock{40, 5, 3, 32, BiBitFields, {}, {Blue, Green, Red}}, Rgba, 52},
-    {"InfoHeaderInDibV5MasksFollow", CF_DIBV5_FORMAT, DibBlock{40, 5, 3, 32, BiBitFields, {}, {Red, Green, Blue}}, Bgra,
-     52},
+    {"InfoBitFields24MasksFollow", CF_DIB_FORMAT,
+     DibBlock{40, 5, 3, 24, BiBitFields, {}, {RedMask, GreenMask, BlueMask}}, Bgr24, 52},
+    {"InfoBitFields32RedFirst", CF_DIB_FORMAT, DibBlock{40, 5, 3, 32, BiBitFields, {}, {BlueMask, GreenMask, RedMask}},
+     Rgba, 52},
+    {"InfoHeaderInDibV5MasksFollow", CF_DIBV5_FORMAT,
+     DibBlock{40, 5, 3, 32, BiBitFields, {}, {RedMask, GreenMask, BlueMask}}, Bgra, 52},
     {"InfoRgb24RowsAfterHeader", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb}, Bgr24, 40},
-    {"V5Rgb32RowsAfterHeader", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 32, BiRgb, {Red, Green, Blue, Alpha}}, Bgra, 124},
-    {"V5AlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, Alpha}},
-     Bgra, 124},
-    {"V5NoAlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}}, Bgra,
-     124},
+    {"V5Rgb32RowsAfterHeader", CF_DIBV5_FORMAT,
+     DibBlock{124, 5, 3, 32, BiRgb, {RedMask, GreenMask, BlueMask, AlphaMask}}, Bgra, 124},
+    {"V5AlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT,
+     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, AlphaMask}}, Bgra, 124},
+    {"V5NoAlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT,
+     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}}, Bgra, 124},
     {"V5AlphaMaskMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, Alpha}, {Red, Green, Blue}}, Bgra, 136},
+     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, AlphaMask}, {RedMask, GreenMask, BlueMask}},
+     Bgra, 136},
     {"V5NoAlphaMaskMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}}, Bgra, 136},
+     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}}, Bgra,
+     136},
     {"V5RedFirstMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {Blue, Green, Red, 0}, {Blue, Green, Red}}, Rgb24, 136},
+     DibBlock{124, 5, 3, 24, BiBitFields, {BlueMask, GreenMask, RedMask, 0}, {BlueMask, GreenMask, RedMask}}, Rgb24,
+     136},
     // A near repeat is pixel data, even with room for the rows behind it.
     {"V5MasksNotQuiteRepeated", CF_DIBV5_FORMAT,
-     DibBlock{124, 4, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {}, 0, {}, 12, 0x80, {{0, 0, NearlyTheMasks}}}, Bgra,
-     124},
+     DibBlock{
+         124, 4, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 0, {}, 12, 0x80, {{0, 0, NearlyTheMasks}}},
+     Bgra, 124},
     // The first pixels repeat the masks exactly, but the block has no room for
     // the rows after them: they are pixels.
     {"V5PixelsThatLookLikeMasks", CF_DIBV5_FORMAT,
-     DibBlock{124, 4, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {}, 0, {}, 0, std::nullopt, {{0, 0, TheMasks}}}, Bgra,
-     124},
+     DibBlock{
+         124, 4, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 0, {}, 0, std::nullopt, {{0, 0, TheMasks}}},
+     Bgra, 124},
     {"V4HeaderMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{108, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}}, Bgra, 120},
+     DibBlock{108, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}}, Bgra,
+     120},
     {"V5HeaderInDibMasksRepeated", CF_DIB_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}}, Bgr24, 136},
-    {"V5HeaderInDibRowsAfterHeader", CF_DIB_FORMAT, DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}}, Bgr24,
-     124},
-    {"ShortestHeaderWithItsOwnMasks", CF_DIBV5_FORMAT, DibBlock{52, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}},
-     Bgr24, 52},
+     DibBlock{124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}}, Bgr24,
+     136},
+    {"V5HeaderInDibRowsAfterHeader", CF_DIB_FORMAT,
+     DibBlock{124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}}, Bgr24, 124},
+    {"ShortestHeaderWithItsOwnMasks", CF_DIBV5_FORMAT,
+     DibBlock{52, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}}, Bgr24, 52},
     {"V5RowsFollowTrailingSpace", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}, {}, 0, {}, 64}, Bgr24, 124},
+     DibBlock{124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 0, {}, 64}, Bgr24, 124},
     // True-colour bitmaps with a colour table: the rows follow the table, which
     // follows the header or the masks the layout finds after it.
     {"InfoRgb24ColourTable", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 56},
@@ -239,15 +245,17 @@ const LayoutCase LayoutCases[] = {
     {"InfoRgb32ColourTable", CF_DIB_FORMAT, DibBlock{40, 5, 3, 32, BiRgb, {}, {}, 4, ColourTable}, Bgra, 56},
     {"InfoRgb24OneColour", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb, {}, {}, 1, {ColourTable[0]}}, Bgr24, 44},
     {"InfoBitFields32MasksThenColourTable", CF_DIB_FORMAT,
-     DibBlock{40, 5, 3, 32, BiBitFields, {}, {Red, Green, Blue}, 4, ColourTable}, Bgra, 68},
+     DibBlock{40, 5, 3, 32, BiBitFields, {}, {RedMask, GreenMask, BlueMask}, 4, ColourTable}, Bgra, 68},
     {"InfoBitFields24RedFirstMasksThenColourTable", CF_DIB_FORMAT,
-     DibBlock{40, 5, 3, 24, BiBitFields, {}, {Blue, Green, Red}, 4, ColourTable}, Rgb24, 68},
+     DibBlock{40, 5, 3, 24, BiBitFields, {}, {BlueMask, GreenMask, RedMask}, 4, ColourTable}, Rgb24, 68},
     {"V5Rgb32ColourTable", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiRgb, {Red, Green, Blue, Alpha}, {}, 4, ColourTable}, Bgra, 140},
+     DibBlock{124, 5, 3, 32, BiRgb, {RedMask, GreenMask, BlueMask, AlphaMask}, {}, 4, ColourTable}, Bgra, 140},
     {"V5BitFieldsColourTableAfterHeader", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {Red, Green, Blue, 0}, {}, 4, ColourTable}, Bgra, 140},
+     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 4, ColourTable}, Bgra, 140},
     {"V5BitFieldsMasksRepeatedThenColourTable", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {Red, Green, Blue, 0}, {Red, Green, Blue}, 4, ColourTable}, Bgr24, 152},
+     DibBlock{
+         124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}, 4, ColourTable},
+     Bgr24, 152},
     {"V5HeaderInDibColourTable", CF_DIB_FORMAT, DibBlock{124, 5, 3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 140},
     // Masks only count for bit fields; a palette sits right after the header.
     {"PaletteAfterV5Header", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 8, BiBitFields, {}, {}, 2, {0x00112233, 0x00445566}},
@@ -277,12 +285,12 @@ INSTANTIATE_TEST_SUITE_P(Native, DibLayoutTest, ::testing::ValuesIn(LayoutCases)
 // fourth byte 0.
 DibBlock SynthesisedDibV5()
 {
-    return DibBlock::V5(4, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).FourthBytes(0);
+    return DibBlock::V5(4, 2, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).FourthBytes(0);
 }
 
 DibBlock SynthesisedDib()
 {
-    return DibBlock::Info(4, 2, 32, BiBitFields).MasksAfterHeader(Red, Green, Blue).FourthBytes(0);
+    return DibBlock::Info(4, 2, 32, BiBitFields).MasksAfterHeader(RedMask, GreenMask, BlueMask).FourthBytes(0);
 }
 
 TEST_F(DibReadingTest, SynthesisedScreenshotDibV5IsReadFromRightAfterItsHeaderAndOpaque)
@@ -315,8 +323,8 @@ TEST_F(DibReadingTest, SynthesisedScreenshotPairGivesTheSamePixels)
 TEST_F(DibReadingTest, QtPictureWithAlphaIsReadFromAfterItsRepeatedMasksAndKeepsItsAlpha)
 {
     DibBlock block = DibBlock::V5(4, 3, 32, BiBitFields)
-                         .HeaderMasks(Red, Green, Blue, Alpha)
-                         .MasksAfterHeader(Red, Green, Blue)
+                         .HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask)
+                         .MasksAfterHeader(RedMask, GreenMask, BlueMask)
                          .FourthBytes(0x00);
     block.SetPixelByte(1, 7, 0x80).SetPixelByte(2, 3, 0xFF);
     clipboard.SetBlock(CF_DIBV5_FORMAT, block.Build());
@@ -486,10 +494,12 @@ struct FourthByteCase
 const FourthByteCase FourthByteCases[] = {
     {"RgbAllZero", DibBlock::Info(5, 3, 32, BiRgb).FourthBytes(0), CF_DIB_FORMAT, true},
     {"RgbAllZeroTopDown", DibBlock::Info(5, -3, 32, BiRgb).FourthBytes(0), CF_DIB_FORMAT, true},
-    {"BitFieldsNoAlphaMaskAllZero", DibBlock::V5(6, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, 0).FourthBytes(0),
-     CF_DIBV5_FORMAT, true},
-    {"RedFirstAllZero", DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Blue, Green, Red).FourthBytes(0),
-     CF_DIB_FORMAT, true},
+    {"BitFieldsNoAlphaMaskAllZero",
+     DibBlock::V5(6, 2, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).FourthBytes(0), CF_DIBV5_FORMAT,
+     true},
+    {"RedFirstAllZero",
+     DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(BlueMask, GreenMask, RedMask).FourthBytes(0), CF_DIB_FORMAT,
+     true},
     {"OnePixelAllZero", DibBlock::Info(1, 1, 32, BiRgb).FourthBytes(0), CF_DIB_FORMAT, true},
     {"RgbAllOpaque", DibBlock::Info(5, 3, 32, BiRgb).FourthBytes(0xFF), CF_DIB_FORMAT, false},
     {"RgbVarying", DibBlock::Info(5, 3, 32, BiRgb), CF_DIB_FORMAT, false},
@@ -506,7 +516,8 @@ const FourthByteCase FourthByteCases[] = {
      CF_DIB_FORMAT, false},
     {"OneSetInOnlyPixel", DibBlock::Info(1, 1, 32, BiRgb).FourthBytes(0x02), CF_DIB_FORMAT, false},
     {"AlphaMaskAllZeroStillOpaque",
-     DibBlock::V5(4, 2, 32, BiBitFields).HeaderMasks(Red, Green, Blue, Alpha).FourthBytes(0), CF_DIBV5_FORMAT, true},
+     DibBlock::V5(4, 2, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask).FourthBytes(0),
+     CF_DIBV5_FORMAT, true},
 };
 
 class DibFourthByteTest : public NativeClipboardTest, public ::testing::WithParamInterface<FourthByteCase>
@@ -531,8 +542,10 @@ TEST_F(DibReadingTest, AFactoryWithoutTheFormatRefusesEachFormatInTurn)
 {
     const Vexaro::Lite::ScopedSupportedPixFmts restricted(
         {Vexaro::PIX_FMT_RGB24, Vexaro::PIX_FMT_BGR24, Vexaro::PIX_FMT_PAL8, Vexaro::PIX_FMT_BGRA});
-    clipboard.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(Blue, Green, Red, 0).Build());
-    clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(Blue, Green, Red).Build());
+    clipboard.SetBlock(CF_DIBV5_FORMAT,
+                       DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(BlueMask, GreenMask, RedMask, 0).Build());
+    clipboard.SetBlock(CF_DIB_FORMAT,
+                       DibBlock::Info(3, 2, 32, BiBitFields).MasksAfterHeader(BlueMask, GreenMask, RedMask).Build());
 
     EXPECT_FALSE(ReadNativeBitmap());
     EXPECT_TRUE(clipboard.WasAsked("GlobalLock", CF_DIBV5_FORMAT));
