@@ -74,6 +74,14 @@ OpenedFile OpenRegularFile(const QString& path, QFile& file)
     return OpenedFile::Regular;
 }
 
+// The descriptor's own name: opening it opens the same file, not whatever the
+// path names by now. (No write lease can be taken on it meanwhile: a lease
+// needs a file that no one else holds open.)
+QString LoadPathOf(const QString& /*path*/, const QFile& file)
+{
+    return QStringLiteral("/proc/self/fd/") + QString::number(file.handle());
+}
+
 // What QFileInfo::suffix() gives on this system, without building a QFileInfo.
 QStringView FileSuffix(const QString& path)
 {

@@ -23,6 +23,11 @@ enum class OpenedFile
 // regular file.
 OpenedFile OpenRegularFile(const QString& path, QFile& file);
 
+// A path under which a loader that opens files by name reads the very file that
+// `file` (from OpenRegularFile of `path`) holds open, whatever `path` names by
+// then: a FIFO renamed over it, a new file. Valid while `file` stays open.
+QString LoadPathOf(const QString& path, const QFile& file);
+
 // What QFileInfo::suffix() gives for the path: the text after the last dot of
 // its file name, empty without a dot. A view into the path.
 QStringView FileSuffix(const QString& path);
