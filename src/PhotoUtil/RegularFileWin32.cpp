@@ -17,10 +17,9 @@ OpenedFile OpenRegularFile(const QString& path, QFile& file)
 
 // Qt opens files without FILE_SHARE_DELETE: while `file` is open, nothing can
 // be renamed over its name nor can it be removed, so the name is that file.
-QString LoadPathOf(const QString& path, const QFile& /*file*/)
-{
-    return path;
-}
+OpenFileName::OpenFileName(const QString& path, const QFile& /*file*/) : m_name(path) {}
+
+OpenFileName::~OpenFileName() = default;
 
 // QFileInfo's file name is always the end of the path (it only turns
 // backslashes into slashes), so its suffix is the end of the path too.

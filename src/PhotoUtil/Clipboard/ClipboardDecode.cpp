@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSize>
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -314,32 +315,34 @@ QVariant DecodeForeignImage(const QByteArray& bytes)
     return QVariant(reader.read());
 }
 
-bool OpenFileWithinBudget(const QString& path, QFile& file)
+std::unique_ptr<OpenFileName> OpenFileWithinBudget(const QString& path, QFile& file)
 {
     switch (OpenRegularFile(path, file)) {
     case OpenedFile::NotRegular:
-        return false;
+        return nullptr;
     case OpenedFile::Failed: {
         const QByteArray name = path.toUtf8();
         Log::Warning(Log::Sites::ClipboardFileNotOpened,
                      "Clipboard file not opened, passed over: " +
                          Log::EscapeForeignText(std::string_view(name.constData(), static_cast<size_t>(name.size()))));
-        return false;
+        return nullptr;
     }
     case OpenedFile::Regular:
         break;
     }
-    // Measured as the loader will read it: the same open file (LoadPathOf).
+    auto name = std::make_unique<OpenFileName>(path, file);
+    // Measured as the loader will read it: a reader made from the same name,
+    // which opens the same file and takes the same hint from its suffix.
     bool fits = false;
     {
-        QImageReader reader(&file);
+        QImageReader reader(name->Path());
         fits = PictureWithinBudget(reader, FileAt(file));
     }
-    if (!fits || !file.seek(0)) {
+    if (!fits) {
+        name.reset();
         file.close();
-        return false;
     }
-    return true;
+    return name;
 }
 
 void SetFileCheckedHookForTesting(std::function<void(const QString& path)> hook)

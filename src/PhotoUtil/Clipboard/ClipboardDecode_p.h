@@ -13,9 +13,14 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QFile;
 class QImageReader;
+
+namespace Vexaro::PhotoUtil {
+class OpenFileName;
+}
 
 namespace Vexaro::PhotoUtil {
 
@@ -41,12 +46,13 @@ QVariant DecodeForeignImage(const QByteArray& bytes);
 
 // Opens a pasted file for its load: without blocking (a FIFO put in its place
 // would wait for a writer), as a regular file only, and measured from that open
-// file. False, and `file` closed, when the file is to be passed over: it is not
-// a regular file, it cannot be opened without blocking (a write lease, no
-// permission: one WARNING record), or its picture is over the budget or of a
-// size that cannot be told. The loader then reads the file that `file` holds
-// open (LoadPathOf in RegularFile_p.h), never whatever the path names later.
-bool OpenFileWithinBudget(const QString& path, QFile& file);
+// file. Gives the name under which the loader reads that same open file
+// (OpenFileName in RegularFile_p.h), never whatever the path names later; null,
+// and `file` closed, when the file is to be passed over: it is not a regular
+// file, it cannot be opened without blocking (a write lease, no permission:
+// one WARNING record), or its picture is over the budget or of a size that
+// cannot be told.
+std::unique_ptr<OpenFileName> OpenFileWithinBudget(const QString& path, QFile& file);
 
 // Tests only: runs between a pasted file's check and its load, with the path;
 // an empty function removes it.

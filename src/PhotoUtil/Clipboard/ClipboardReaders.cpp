@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -314,11 +315,12 @@ boost::intrusive_ptr<Proc::IDataVideo> LoadFrameFromUrl(const QUrl& url)
     // One open file from the check to the load: the loader reads the file that
     // was checked and measured, whatever the path names by the time it opens it.
     QFile file;
-    if (!OpenFileWithinBudget(path, file)) {
+    const std::unique_ptr<OpenFileName> name = OpenFileWithinBudget(path, file);
+    if (!name) {
         return {};
     }
     RunFileCheckedHook(path);
-    return ImageUtils::LoadFrame(LoadPathOf(path, file));
+    return ImageUtils::LoadFrame(name->Path());
 }
 
 QPixmap ImageValueToPixmap(QVariant&& value)
