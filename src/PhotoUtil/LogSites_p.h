@@ -20,7 +20,7 @@ inline constexpr Site ClipboardDataNotValid{"Clipboard/Clipboard", 280};
 inline constexpr Site ClipboardPictureTooLarge{"Clipboard/Clipboard", 150};
 inline constexpr Site ClipboardPictureSizeUnknown{"Clipboard/Clipboard", 151};
 inline constexpr Site ClipboardReadFailed{"Clipboard/Clipboard", 160};
-inline constexpr Site ClipboardFileNotOpened{"Clipboard/Clipboard", 170};
+inline constexpr Site ClipboardFileNotOpened{"Clipboard/Clipboard", 180};
 inline constexpr Site ColorspaceNotSupported{"ImageUtils", 44};
 inline constexpr Site ImageToFrameStdException{"ImageUtils", 63};
 inline constexpr Site ImageToFrameUnknownError{"ImageUtils", 68};

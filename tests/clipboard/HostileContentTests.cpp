@@ -349,7 +349,7 @@ LogRecord SizeUnknown(const char* format)
 
 LogRecord FileNotOpened(const QString& path)
 {
-    return {"Clipboard/Clipboard", 170, google::GLOG_WARNING,
+    return {"Clipboard/Clipboard", 180, google::GLOG_WARNING,
             "Clipboard file not opened, passed over: " + path.toStdString()};
 }
 
