@@ -6,7 +6,9 @@
 // core; here the rows are filtered and deflated in bands on every core, each
 // band compressed on its own and flushed to a byte boundary so that the bands
 // join into one zlib stream (as pigz does), at zlib's fastest level with the
-// "up" filter. docs/benchmarks.md has the measurements behind the choice.
+// "up" filter and run-length matching only (Z_RLE): its matches never reach
+// back past a row, so cutting the rows into bands costs nothing in size. docs/benchmarks.md has the measurements behind
+// the choice.
 //
 // Every reader decodes the bytes to the pixels that Qt's own PNG of the same
 // picture decodes to: premultiplied pictures are made straight by Qt's own
@@ -45,11 +47,11 @@ enum class Filter : uint8_t
 // are there for the benchmark that compares them.
 struct Settings
 {
-    int level = 1;                  // zlib's compression level
-    Filter filter = Filter::Up;     // one filter for every row
-    int strategy = 0;               // zlib's strategy (Z_DEFAULT_STRATEGY)
-    size_t bandBytes = 1024 * 1024; // raw bytes per band, at least one row
-    bool parallel = true;           // bands on the workers too, or on the caller alone
+    int level = 1;                 // zlib's compression level
+    Filter filter = Filter::Up;    // one filter for every row
+    int strategy = 3;              // zlib's strategy: Z_RLE, runs only (fast, and as small here)
+    size_t bandBytes = 256 * 1024; // raw bytes per band (at least one row); a worker holds about three
+    bool parallel = true;          // bands on the workers too, or on the caller alone
 };
 
 // EncodePng with other settings. A set cancel flag makes the encode stop at
