@@ -2,6 +2,8 @@
 // server: xclip reads its bytes, a second instance of this program pastes it.
 #include "X11Suite.h"
 
+#include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
+#include "PhotoUtil/Clipboard/Png/PendingPng_p.h"
 #include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 #include "clipboard/PrivatePixmapPictures.h"
 #include "support/TestFiles.h"
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
 #include <QWindow>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,6 +115,99 @@ TEST_F(X11PrivatePixmap, ClipboardServesThePixmapsTheHostLetGo)
     ASSERT_TRUE(image.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
     EXPECT_EQ(Pixels(image), Pixels(picture));
     EXPECT_EQ(PasteElsewhere(), PngRoundTrip(QPixmap::fromImage(privatePicture)));
+}
+
+// A picture whose encode takes seconds: one thread at zlib's slowest on pixels
+// that do not compress, so that requests come while it runs.
+class X11SlowEncode : public X11PrivatePixmap
+{
+protected:
+    static Vexaro::PhotoUtil::Png::Settings Slow()
+    {
+        Vexaro::PhotoUtil::Png::Settings slow;
+        slow.parallel = false;
+        slow.level = 9;
+        slow.strategy = 0;
+        return slow;
+    }
+
+    static QImage Noise(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        uint32_t state = 7;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                row[x] = 0xff000000u | (state >> 8);
+            }
+        }
+        return image;
+    }
+
+    // xclip asking for the type, left running; finished says when it has ended.
+    void StartXclip(QProcess& xclip, bool& finished, const QString& target)
+    {
+        QObject::connect(&xclip, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                         [&finished] { finished = true; });
+        xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", target});
+        ASSERT_TRUE(xclip.waitForStarted());
+        // Time for its request to arrive (the event loop runs meanwhile).
+        QElapsedTimer settle;
+        settle.start();
+        SpinUntil([&] { return settle.elapsed() > 200; });
+    }
+
+    std::shared_ptr<Vexaro::PhotoUtil::Png::PendingPng> CurrentPngEncode() const
+    {
+        const auto* own =
+            dynamic_cast<const Vexaro::PhotoUtil::ImageCopyMimeData*>(QGuiApplication::clipboard()->mimeData());
+        return own != nullptr ? own->EncodeFor(QStringLiteral("image/png")) : nullptr;
+    }
+
+    const Vexaro::PhotoUtil::Png::ScopedCopySettings slowCopies{Slow()};
+    const QPixmap noise = QPixmap::fromImage(Noise(4000, 3000));
+};
+
+TEST_F(X11SlowEncode, RequestsWhileTheCopyEncodesLeaveTheEventLoopRunning)
+{
+    Copy(noise, noise);
+    const auto encode = CurrentPngEncode();
+    ASSERT_TRUE(encode);
+    QProcess png;
+    bool pngDone = false;
+    StartXclip(png, pngDone, QStringLiteral("image/png"));
+    ASSERT_FALSE(encode->Done()) << "the encode ended before the requests came: nothing is shown";
+
+    // Another program's TARGETS is answered while the image/png request waits.
+    const ProcessOutcome targets = XclipOutput(QStringLiteral("TARGETS"));
+    ASSERT_TRUE(targets.finished) << targets.Describe().toStdString();
+    EXPECT_TRUE(targets.out.split('\n').contains("image/png"));
+    EXPECT_FALSE(encode->Done()) << "TARGETS was answered only after the encode";
+    EXPECT_FALSE(pngDone);
+
+    // The held request is answered from the encode once it is there.
+    ASSERT_TRUE(SpinUntil([&] { return pngDone; }, 2 * WaitMs));
+    EXPECT_EQ(png.exitCode(), 0) << png.readAllStandardError().toStdString();
+    EXPECT_EQ(DecodedPng(png.readAllStandardOutput()), DecodedPng(EagerPng(noise)));
+}
+
+TEST_F(X11SlowEncode, ARequestHeldWhenTheCopyIsReplacedIsRefusedAtOnce)
+{
+    Copy(noise, noise);
+    const auto encode = CurrentPngEncode();
+    ASSERT_TRUE(encode);
+    QProcess png;
+    bool pngDone = false;
+    StartXclip(png, pngDone, QStringLiteral("image/png"));
+    ASSERT_FALSE(encode->Done()) << "the encode ended before the request came: nothing is shown";
+
+    const QPixmap replacement = QPixmap::fromImage(picture);
+    Copy(replacement, replacement);
+    ASSERT_TRUE(SpinUntil([&] { return pngDone; }));
+    EXPECT_FALSE(encode->Done() && png.exitCode() == 0) << "the old copy was served after it was replaced";
+    EXPECT_NE(png.exitCode(), 0);
+    EXPECT_TRUE(png.readAllStandardOutput().isEmpty());
 }
 
 // The other process's fallbacks are as before: a private type whose bytes are
