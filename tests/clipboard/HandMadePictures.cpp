@@ -38,7 +38,7 @@ QByteArray IconAround(const QByteArray& picture, int listedWidth, int listedHeig
     AppendLittle(icon, 1, 2);
     icon.append(static_cast<char>(listedWidth & 0xFF));
     icon.append(static_cast<char>(listedHeight & 0xFF));
-    AppendLittle(icon, 0, 2);         // no palette, reserved
+    AppendLittle(icon, 0, 2);              // no palette, reserved
     AppendLittle(icon, cursor ? 0 : 1, 2); // planes, or the hot spot's x
     AppendLittle(icon, cursor ? 0 : 32, 2);
     AppendLittle(icon, static_cast<uint32_t>(picture.size()), 4);
@@ -87,11 +87,11 @@ QByteArray TiledGreyTiff(uint32_t width, uint32_t height, uint32_t tile, uint8_t
     };
     entry(256, 4, 1, width);
     entry(257, 4, 1, height);
-    entry(258, 3, 1, 8);   // bits per sample
-    entry(259, 3, 1, 1);   // no compression
-    entry(262, 3, 1, 1);   // black is zero
-    entry(277, 3, 1, 1);   // one sample per pixel
-    entry(284, 3, 1, 1);   // planar configuration: contiguous
+    entry(258, 3, 1, 8); // bits per sample
+    entry(259, 3, 1, 1); // no compression
+    entry(262, 3, 1, 1); // black is zero
+    entry(277, 3, 1, 1); // one sample per pixel
+    entry(284, 3, 1, 1); // planar configuration: contiguous
     entry(322, 4, 1, tile);
     entry(323, 4, 1, tile);
     // One tile holds its offset and size in the entry itself.

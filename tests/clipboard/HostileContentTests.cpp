@@ -7,8 +7,8 @@
 
 #include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 #include "PhotoUtil/Clipboard/DecodeBudget_p.h"
-#include "PhotoUtil/RegularFile_p.h"
 #include "PhotoUtil/Log_p.h"
+#include "PhotoUtil/RegularFile_p.h"
 #include "support/LogCapture.h"
 #include "support/ScopedDecodeBudget.h"
 #include "support/TestFiles.h"
@@ -365,8 +365,8 @@ QByteArray Written(const QImage& image, const char* format)
 QByteArray Svg(const QByteArray& inside, const QByteArray& size = "width=\"40\" height=\"30\"",
                const QByteArray& prologue = QByteArray())
 {
-    return prologue + "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
-           size + ">" + inside + "</svg>";
+    return prologue + "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + size +
+           ">" + inside + "</svg>";
 }
 
 const QByteArray Rect = "<rect width=\"40\" height=\"30\" fill=\"red\"/>";
@@ -391,9 +391,9 @@ struct MeasureCase
     std::string name;
     std::function<QByteArray()> bytes; // empty: no writer for the format here
     uint64_t budget;
-    QSize decoded;                     // what decodes within the budget; invalid: refused
-    std::optional<LogRecord> refusal;  // the record of a refusal
-    const char* suffix = "png";        // the pasted file's, which Qt's readers take as a hint
+    QSize decoded;                    // what decodes within the budget; invalid: refused
+    std::optional<LogRecord> refusal; // the record of a refusal
+    const char* suffix = "png";       // the pasted file's, which Qt's readers take as a hint
 };
 
 void PrintTo(const MeasureCase& c, std::ostream* out)
@@ -408,8 +408,8 @@ std::vector<MeasureCase> MeasureCases()
     std::vector<MeasureCase> cases;
     // Every format Qt writes here, measured from its header: fits at exactly its
     // pixels, refused one pixel below.
-    for (const char* format : {"PNG", "BMP", "JPEG", "PPM", "PGM", "PBM", "TIFF", "WEBP", "XBM", "XPM", "WBMP",
-                               "ICO", "CUR"}) {
+    for (const char* format :
+         {"PNG", "BMP", "JPEG", "PPM", "PGM", "PBM", "TIFF", "WEBP", "XBM", "XPM", "WBMP", "ICO", "CUR"}) {
         const auto bytes = [format] { return Written(MakePattern(16, 12), format); };
         cases.push_back({std::string(format) + "Within", bytes, 192, QSize(16, 12), std::nullopt});
         cases.push_back({std::string(format) + "Over", bytes, 191, QSize(), TooLarge("16x12", "191")});
@@ -424,17 +424,16 @@ std::vector<MeasureCase> MeasureCases()
     cases.push_back({"IconHoldingALargerPngWithin", iconOfPng(false), 60000, QSize(300, 200), std::nullopt});
     cases.push_back({"IconHoldingALargerPngOver", iconOfPng(false), 59999, QSize(), TooLarge("300x200", "59999")});
     cases.push_back({"CursorHoldingALargerPngOver", iconOfPng(true), 59999, QSize(), TooLarge("300x200", "59999")});
-    cases.push_back({"IconListedAs256HoldingAPngBomb",
-                     [] { return IconAround(DeclaringPng(30000, 30000), 0, 0); }, defaultBudget, QSize(),
-                     TooLarge("30000x30000", budgetText.c_str())});
-    cases.push_back({"TiledTiffWithin", [] { return TiledGreyTiff(40, 24, 16, 0x80); }, 960, QSize(40, 24),
+    cases.push_back({"IconListedAs256HoldingAPngBomb", [] { return IconAround(DeclaringPng(30000, 30000), 0, 0); },
+                     defaultBudget, QSize(), TooLarge("30000x30000", budgetText.c_str())});
+    cases.push_back(
+        {"TiledTiffWithin", [] { return TiledGreyTiff(40, 24, 16, 0x80); }, 960, QSize(40, 24), std::nullopt});
+    cases.push_back({"TiffTileLargerThanItsPage", [] { return TiledGreyTiff(8, 8, 4096, 0x80); }, 1000000, QSize(),
+                     TooLarge("4096x4096", "1000000")});
+    cases.push_back({"GifFrameClippedToItsScreen", [] { return GifWithFrame(10, 10, 3000, 2000); }, 100, QSize(10, 10),
                      std::nullopt});
-    cases.push_back({"TiffTileLargerThanItsPage", [] { return TiledGreyTiff(8, 8, 4096, 0x80); }, 1000000,
-                     QSize(), TooLarge("4096x4096", "1000000")});
-    cases.push_back({"GifFrameClippedToItsScreen", [] { return GifWithFrame(10, 10, 3000, 2000); }, 100,
-                     QSize(10, 10), std::nullopt});
-    cases.push_back({"GifFrameWidensAScreenOfNothing", [] { return GifWithFrame(0, 0, 3000, 2000); }, 1000000,
-                     QSize(), TooLarge("3000x2000", "1000000")});
+    cases.push_back({"GifFrameWidensAScreenOfNothing", [] { return GifWithFrame(0, 0, 3000, 2000); }, 1000000, QSize(),
+                     TooLarge("3000x2000", "1000000")});
     // SVG: its declared size, unless it could draw more than that.
     cases.push_back({"SvgWithin", [] { return Svg(Rect); }, 1200, QSize(40, 30), std::nullopt});
     cases.push_back({"SvgOver", [] { return Svg(Rect, "width=\"30000\" height=\"30000\""); }, defaultBudget, QSize(),
@@ -448,13 +447,14 @@ std::vector<MeasureCase> MeasureCases()
     cases.push_back({"SvgNamingAFile",
                      [] { return Svg("<svg:image xmlns:svg=\"http://www.w3.org/2000/svg\" href=\"/dev/zero\"/>"); },
                      defaultBudget, QSize(), SizeUnknown("SVG")});
-    cases.push_back({"SvgDeclaringEntities",
-                     [] { return Svg("&r;", "width=\"40\" height=\"30\"", "<!DOCTYPE svg [<!ENTITY r \"" + Rect + "\">]>"); },
-                     defaultBudget, QSize(), SizeUnknown("SVG")});
+    cases.push_back(
+        {"SvgDeclaringEntities",
+         [] { return Svg("&r;", "width=\"40\" height=\"30\"", "<!DOCTYPE svg [<!ENTITY r \"" + Rect + "\">]>"); },
+         defaultBudget, QSize(), SizeUnknown("SVG")});
     cases.push_back({"CompressedSvg", [] { return Gzip(Svg(Rect)); }, defaultBudget, QSize(), SizeUnknown("SVGZ")});
     // Formats whose size their header does not bound.
-    cases.push_back({"Icns", [] { return Written(MakePattern(16, 16), "ICNS"); }, defaultBudget, QSize(),
-                     SizeUnknown("ICNS")});
+    cases.push_back(
+        {"Icns", [] { return Written(MakePattern(16, 16), "ICNS"); }, defaultBudget, QSize(), SizeUnknown("ICNS")});
     cases.push_back({"Mng", [] { return DeclaringMng(16, 12); }, defaultBudget, QSize(), SizeUnknown("MNG")});
     return cases;
 }
@@ -558,7 +558,8 @@ TEST_F(HostileContent, QtImageTypeAloneIsAnotherProgramsPicture)
     EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(imageData));
 
     // Beside an image type it is Qt's name for that picture: only the image type is read.
-    ForeignContent* content = PutForeign({{QStringLiteral("image/png"), Encode(small, "PNG")}, {qtImage, QByteArray("x")}});
+    ForeignContent* content =
+        PutForeign({{QStringLiteral("image/png"), Encode(small, "PNG")}, {qtImage, QByteArray("x")}});
     ExpectIdentity(client, 1);
     EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(small));
     EXPECT_EQ(content->reads.value(qtImage), 0);

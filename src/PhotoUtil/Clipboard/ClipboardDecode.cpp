@@ -11,9 +11,9 @@
 #include <QRegularExpression>
 #include <QSize>
 #include <algorithm>
-#include <memory>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,9 +33,8 @@ struct Dimensions
 // QImageReader::size() reads: the size is the whole cost. (GIF frames are
 // clipped to the logical screen, or widen a screen of size 0, and size() says
 // so; a multi-page format is read one page at a time, the first here.)
-const char* const HeaderSizedFormats[] = {"png",    "jpeg",   "jpg",    "bmp", "dib", "gif", "pbm",
-                                          "pgm",    "ppm",    "pbmraw", "pgmraw", "ppmraw", "xbm", "xpm",
-                                          "tga",    "webp",   "wbmp"};
+const char* const HeaderSizedFormats[] = {"png",    "jpeg",   "jpg",    "bmp", "dib", "gif", "pbm",  "pgm", "ppm",
+                                          "pbmraw", "pgmraw", "ppmraw", "xbm", "xpm", "tga", "webp", "wbmp"};
 
 // An SVG is parsed whole to tell its size; larger ones are not.
 constexpr int64_t MaxSvgBytes = int64_t{32} << 20;
@@ -206,9 +205,9 @@ bool SvgDrawsOnlyItself(const PictureBytesAt& bytesAt)
 
 void WarnSizeUnknown(const QByteArray& format)
 {
-    Log::Warning(Log::Sites::ClipboardPictureSizeUnknown,
-                 "Clipboard picture in " + format.toUpper().toStdString() + " format of a size that cannot be "
-                                                                           "told before decoding; not decoded");
+    Log::Warning(Log::Sites::ClipboardPictureSizeUnknown, "Clipboard picture in " + format.toUpper().toStdString() +
+                                                              " format of a size that cannot be "
+                                                              "told before decoding; not decoded");
 }
 
 PictureBytesAt ByteArrayAt(const QByteArray& bytes)
