@@ -206,8 +206,8 @@ bool SvgDrawsOnlyItself(const PictureBytesAt& bytesAt)
 void WarnSizeUnknown(const QByteArray& format)
 {
     Log::Warning(Log::Sites::ClipboardPictureSizeUnknown, "Clipboard picture in " + format.toUpper().toStdString() +
-                                                              " format of a size that cannot be "
-                                                              "told before decoding; not decoded");
+                                                              " format of a size that cannot be told before "
+                                                              "decoding; not decoded");
 }
 
 PictureBytesAt ByteArrayAt(const QByteArray& bytes)
