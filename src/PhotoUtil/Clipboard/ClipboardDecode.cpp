@@ -250,20 +250,22 @@ bool PictureWithinBudget(QImageReader& reader, const PictureBytesAt& bytesAt)
     if (size.isValid()) {
         pictures.push_back({size.width(), size.height()});
     }
+    const bool headerSized =
+        std::find(std::begin(HeaderSizedFormats), std::end(HeaderSizedFormats), format) != std::end(HeaderSizedFormats);
     std::optional<std::vector<Dimensions>> inside;
     if (format == "ico" || format == "cur") {
         inside = IconPictures(bytesAt);
     } else if (format == "tiff" || format == "tif") {
         inside = TiffPictures(bytesAt);
-    } else if (format == "svg") {
-        if (SvgDrawsOnlyItself(bytesAt)) {
-            inside.emplace();
+    } else if (headerSized || (format == "svg" && SvgDrawsOnlyItself(bytesAt))) {
+        // A header the reader cannot read gives no picture either: it decodes
+        // by that header, and so decodes nothing.
+        if (!size.isValid()) {
+            return true;
         }
-    } else if (std::find(std::begin(HeaderSizedFormats), std::end(HeaderSizedFormats), format) !=
-               std::end(HeaderSizedFormats)) {
         inside.emplace();
     }
-    if (!inside || !size.isValid()) {
+    if (!inside) {
         WarnSizeUnknown(format);
         return false;
     }
