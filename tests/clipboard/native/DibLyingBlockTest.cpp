@@ -313,9 +313,7 @@ const EnoughCase EnoughCases[] = {
      },
      Vexaro::PIX_FMT_BGR24},
     {"LastRowWithoutItsPaddingRightBeforeItsProfile",
-     [] {
-         return DibBlock::V5(3, 2, 24, BiRgb).WithoutFinalPadding().EmbeddedProfile(std::vector<uint8_t>(16, 0x5A));
-     },
+     [] { return DibBlock::V5(3, 2, 24, BiRgb).WithoutFinalPadding().EmbeddedProfile(std::vector<uint8_t>(16, 0x5A)); },
      Vexaro::PIX_FMT_BGR24},
     {"V5MasksRepeatedUpToTheLastPixel",
      [] {

@@ -143,12 +143,15 @@ const FallbackCase FallbackCases[] = {
      }},
     {"SixteenBitsMaskWithAGap",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 16, BiBitFields).HeaderMasks(0x6C00, 0x03E0, 0x001F, 0).Build());
+         c.SetBlock(CF_DIBV5_FORMAT,
+                    DibBlock::V5(3, 2, 16, BiBitFields).HeaderMasks(0x6C00, 0x03E0, 0x001F, 0).Build());
      }},
     {"ProfileInsideTheHeader",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT,
-                    DibBlock::V5(3, 2, 24, BiRgb).EmbeddedProfile(std::vector<uint8_t>(16, 0x5A)).OverwriteU32(112, 64).Build());
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 24, BiRgb)
+                                         .EmbeddedProfile(std::vector<uint8_t>(16, 0x5A))
+                                         .OverwriteU32(112, 64)
+                                         .Build());
      }},
 };
 
@@ -304,8 +307,7 @@ const LayoutCase LayoutCases[] = {
          .EmbeddedProfile(Profile),
      Bgr24, 124},
     {"V5ProfileAfterPaletteRows", CF_DIBV5_FORMAT,
-     DibBlock::V5(5, 3, 8, BiRgb).ColoursUsed(2).Palette({0x00112233, 0x00445566}).EmbeddedProfile(Profile), Pal8,
-     132},
+     DibBlock::V5(5, 3, 8, BiRgb).ColoursUsed(2).Palette({0x00112233, 0x00445566}).EmbeddedProfile(Profile), Pal8, 132},
     {"V5ProfileInDib", CF_DIB_FORMAT, WithPixelsLikeTheMasks(V5WithAlpha(4, 3)).EmbeddedProfile(Profile), Bgra, 124},
     // The profile fields count only for a header that embeds or links one, of
     // some bytes.

@@ -94,15 +94,15 @@ std::optional<DibChannel> ChannelOf(uint32_t mask, uint16_t bitCount)
 // max being the channel's largest value: 0 stays 0, max becomes 255, and
 // every value in between the 8-bit intensity nearest to it. (Channels of up to
 // 8 bits keep every value apart.) An absent channel reads as 255, so that a
-// pixel without alpha is opaque. Channels of up to 16 bits look their values up
-// in a table.
+// pixel without alpha is opaque. Channels of up to 12 bits (every 16-bit
+// layout, 10-10-10) look their values up in a table.
 class ChannelTo8Bits
 {
 public:
     explicit ChannelTo8Bits(const DibChannel& channel)
         : m_mask(channel.mask), m_shift(channel.shift), m_max((uint64_t{1} << channel.bits) - 1)
     {
-        if (channel.bits <= 16) {
+        if (channel.bits <= 12) {
             m_table.resize(static_cast<std::size_t>(m_max) + 1);
             for (uint64_t v = 0; v <= m_max; ++v) {
                 m_table[static_cast<std::size_t>(v)] = Scale(v);
@@ -317,7 +317,7 @@ std::optional<DibHeader> ParseDibHeader(const uint8_t* block, std::size_t size)
     if (header.headerSize >= V5HeaderSize) {
         const uint32_t colourSpace = ReadU32(block + OffsetColourSpaceType);
         const uint32_t profileSize = ReadU32(block + OffsetProfileSize);
-        // A profile of no bytes is none: nothing of the block is its.
+        // A profile of no bytes takes no room in the block: none is named.
         if ((colourSpace == ProfileEmbedded || colourSpace == ProfileLinked) && profileSize != 0) {
             header.hasProfile = true;
             header.profileOffset = ReadU32(block + OffsetProfileData);

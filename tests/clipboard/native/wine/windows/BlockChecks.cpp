@@ -141,7 +141,8 @@ std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t global
     }
     const IDataVideo& view = *frame;
     const auto pixels = view.GetPlane(0);
-    const std::size_t length = picture.bitCount == 16 ? 4 * static_cast<std::size_t>(picture.width) : RowLength(picture);
+    const std::size_t length =
+        picture.bitCount == 16 ? 4 * static_cast<std::size_t>(picture.width) : RowLength(picture);
     if (static_cast<std::size_t>(pixels.GetRowLength()) < length || pixels.GetRows() < rows) {
         return ::testing::AssertionFailure()
                << "plane 0 of " << pixels.GetRows() << " rows of " << pixels.GetRowLength() << " bytes";
