@@ -37,9 +37,10 @@ constexpr int ConvertedBytesPerPixel = 4;
 // cache when it is copied into the frame; a row longer than this is a band alone.
 constexpr int64_t BandBytes = 64 * 1024;
 
-// Bands one thread is given at the least: below that, starting a thread costs
-// more than the bands it would convert.
-constexpr int BandsPerThread = 8;
+// Bytes of the frame a thread takes at a time, in whole bands: one page table's
+// reach on x86-64, so that threads faulting in the new frame's pages seldom wait
+// for each other's page-table lock. A picture of one part has no thread of its own.
+constexpr int64_t PartBytes = 2 * 1024 * 1024;
 
 // One band of the picture: Qt's conversion of its rows, copied into the same rows
 // of the frame. The band is a view of the picture's own memory, not a copy.
@@ -90,8 +91,8 @@ private:
 // Qt's conversion of the whole picture, written into the frame's plane band by
 // band: no converted picture of the full size exists at any time. Large pictures
 // are shared out among the calling thread and up to one more thread per core,
-// which take bands in turn; the first exception stops the others and is raised
-// here once every thread has ended.
+// which take parts of whole bands in turn; the first exception stops the others
+// and is raised here once every thread has ended.
 void ConvertIntoPlane(const QImage& picture, const PlaneTemplate<0>& destination, int32_t rowLength)
 {
     const int height = picture.height();
@@ -100,19 +101,25 @@ void ConvertIntoPlane(const QImage& picture, const PlaneTemplate<0>& destination
     }
     const int64_t rowBytes = std::max<int64_t>(picture.bytesPerLine(), rowLength);
     const int rowsPerBand = static_cast<int>(std::clamp<int64_t>(BandBytes / rowBytes, 1, height));
-    const int bands = (height + rowsPerBand - 1) / rowsPerBand;
+    const int64_t frameBandBytes = std::max<int64_t>(destination.GetStride(), rowLength) * rowsPerBand;
+    const int rowsPerPart =
+        static_cast<int>(std::clamp<int64_t>(PartBytes / frameBandBytes * rowsPerBand, rowsPerBand, height));
+    const int parts = (height + rowsPerPart - 1) / rowsPerPart;
     const QVector<QRgb> colours = picture.colorTable();
 
-    std::atomic<int> nextBand{0};
+    std::atomic<int> nextPart{0};
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
     std::exception_ptr error;
-    const auto convertBands = [&]() noexcept {
-        for (int band = nextBand++; band < bands && !failed; band = nextBand++) {
+    const auto convertParts = [&]() noexcept {
+        for (int part = nextPart++; part < parts && !failed; part = nextPart++) {
             try {
-                const int firstRow = band * rowsPerBand;
-                ConvertBand(picture, colours, firstRow, std::min(rowsPerBand, height - firstRow), destination,
-                            rowLength);
+                const int64_t endRow = std::min<int64_t>(height, int64_t{part + 1} * rowsPerPart);
+                for (int64_t firstRow = int64_t{part} * rowsPerPart; firstRow < endRow; firstRow += rowsPerBand) {
+                    ConvertBand(picture, colours, static_cast<int>(firstRow),
+                                static_cast<int>(std::min<int64_t>(rowsPerBand, endRow - firstRow)), destination,
+                                rowLength);
+                }
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(errorMutex);
                 if (!error) {
@@ -124,21 +131,21 @@ void ConvertIntoPlane(const QImage& picture, const PlaneTemplate<0>& destination
     };
 
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());
-    const int helpers = std::min(bands / BandsPerThread, std::max(cores, 1) - 1);
+    const int helpers = std::min(parts, std::max(cores, 1)) - 1;
     {
         JoiningThreads threads;
         if (helpers > 0) {
             try {
                 threads.Threads().reserve(static_cast<std::size_t>(helpers));
                 for (int index = 0; index < helpers; ++index) {
-                    threads.Threads().emplace_back(convertBands);
+                    threads.Threads().emplace_back(convertParts);
                 }
             } catch (const std::system_error&) {
-                // The system gives no more threads: those started and this one do the bands.
+                // The system gives no more threads: those started and this one do the parts.
             } catch (const std::bad_alloc&) {
             }
         }
-        convertBands();
+        convertParts();
         threads.Join();
     }
     if (error) {

@@ -24,7 +24,7 @@ TEST_F(ImageToFrameTest, EveryQtFormatConvertsWithThePicturesPixels)
     // Narrow pictures are one band; the largest is converted in bands on several threads.
     for (int value = QImage::Format_Mono; value < QImage::NImageFormats; ++value) {
         const auto format = static_cast<QImage::Format>(value);
-        for (const QSize size : {QSize(1, 5), QSize(3, 5), QSize(13, 5), QSize(64, 5), QSize(777, 500)}) {
+        for (const QSize size : {QSize(1, 5), QSize(3, 5), QSize(13, 5), QSize(64, 5), QSize(777, 1500)}) {
             SCOPED_TRACE(::testing::Message()
                          << "QImage format " << value << ", " << size.width() << "x" << size.height());
             const QImage picture = MakePattern(size.width(), size.height(), format);
@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         PremultipliedCase{"OddWidth", 13, 300, Words::AlphaByRow, 0, 0},
         PremultipliedCase{"OddWidthByColumn", 259, 7, Words::AlphaByColumn, 0, 0},
         // Large enough to be shared out among threads, an odd width, rows longer than their pixels.
-        PremultipliedCase{"ThreadsByRow", 1001, 600, Words::AlphaByRow, 0, 36},
-        PremultipliedCase{"ThreadsByColumn", 1001, 600, Words::AlphaByColumn, 0, 0},
+        PremultipliedCase{"ThreadsByRow", 1001, 2100, Words::AlphaByRow, 0, 36},
+        PremultipliedCase{"ThreadsByColumn", 1001, 2100, Words::AlphaByColumn, 0, 0},
         // Rows longer than a band: one row a band.
         PremultipliedCase{"RowsLongerThanABand", 20011, 3, Words::AlphaByColumn, 0, 0},
         // One column, many rows in a band.
@@ -237,7 +237,7 @@ TEST_P(ImageToFrameFailure, GivesNothingAndExactlyOneWarning)
     const LogRecord expected{"ImageUtils", c.line, google::GLOG_WARNING, c.text};
     const QImage pictures[] = {MakePattern(5, 3, QImage::Format_ARGB32),
                                MakePattern(5, 3, QImage::Format_ARGB32_Premultiplied),
-                               MakePattern(1001, 600, QImage::Format_ARGB32_Premultiplied)};
+                               MakePattern(1001, 2100, QImage::Format_ARGB32_Premultiplied)};
     for (const QImage& picture : pictures) {
         SCOPED_TRACE(::testing::Message() << picture.format() << ", " << picture.width() << "x" << picture.height());
         Lite::ScopedThrow thrower(c.site, c.kind, "injected failure");
