@@ -322,6 +322,11 @@ ParseResult ParseCommandLine(const QStringList& arguments)
     if (given < command->minArguments || (command->maxArguments >= 0 && given > command->maxArguments)) {
         return Error(CountError(*command, given));
     }
+    if (command->check != nullptr) {
+        if (const QString problem = command->check(result.invocation); !problem.isEmpty()) {
+            return Error(QStringLiteral("%1: %2").arg(command->name, problem));
+        }
+    }
     return result;
 }
 
