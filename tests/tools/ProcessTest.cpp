@@ -43,8 +43,10 @@ TEST(ToolProcess, EveryCommandsHelpGoesToStandardOutput)
 
 TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
 {
-    for (const QStringList& arguments : {QStringList{}, QStringList{"nonsense"}, QStringList{"paste", "a", "b"},
-                                         QStringList{"--app-number", "many", "probe"}}) {
+    // Without a display too: the arguments are judged before the platform.
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"nonsense"}, QStringList{"paste", "a", "b"},
+          QStringList{"--app-number", "many", "probe"}, QStringList{"copy", "-", "--private", "-"}}) {
         const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
