@@ -26,6 +26,7 @@ inline constexpr Site ImageToFrameUnknownError{"ImageUtils", 68};
 inline constexpr Site LoadFrameFrameworkException{"ImageUtils", 87};
 inline constexpr Site LoadFrameStdException{"ImageUtils", 91};
 inline constexpr Site LoadFrameUnknownError{"ImageUtils", 95};
+inline constexpr Site LoadPixmapWithoutGuiApplication{"ImageUtils", 103};
 } // namespace Sites
 
 // Verbosity levels of the verbose records.

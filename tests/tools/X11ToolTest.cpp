@@ -16,13 +16,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <unistd.h>
 
 namespace PhotoUtilTest {
 namespace {
@@ -405,16 +403,11 @@ TEST_F(ToolOnX11, CopyOfAFileItMayNotReadSaysPermissionDenied)
     ASSERT_TRUE(QFile::setPermissions(m_folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                              QFileDevice::ExeOther));
-    QString program = ToolPath();
-    QStringList arguments{"copy", path, "--serve", "30"};
-    if (::geteuid() == 0) {
-        if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
-            GTEST_SKIP() << "running as root, and setpriv is missing to run the tool as another user";
-        }
-        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
-        program = QStringLiteral("setpriv");
+    const ToolAsAnotherUser other(Environment());
+    if (!other.Problem().isEmpty()) {
+        GTEST_SKIP() << other.Problem().toStdString();
     }
-    const auto copy = RunChild(program, arguments, Environment());
+    const auto copy = other.Run({"copy", path, "--serve", "30"});
     ASSERT_TRUE(copy.ended);
     EXPECT_EQ(copy.code, 1);
     EXPECT_EQ(copy.err, "photoutil: copy: cannot read '" + path.toUtf8() + "': permission denied\n");
