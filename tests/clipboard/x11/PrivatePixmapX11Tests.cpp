@@ -1,8 +1,8 @@
-// The lazily encoded private pixmap against other processes on a real X
+// The copy's PNG, encoded once at the copy, against other processes on a real X
 // server: xclip reads its bytes, a second instance of this program pastes it.
 #include "X11Suite.h"
 
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
+#include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 #include "clipboard/PrivatePixmapPictures.h"
 #include "support/TestFiles.h"
 
@@ -18,7 +18,7 @@
 namespace PhotoUtilTest {
 namespace {
 
-using Vexaro::PhotoUtil::PrivatePixmapMimeData;
+using Vexaro::PhotoUtil::PngEncodeCount;
 
 const QString Marker = QStringLiteral("application/x-photoutil-test-private-marker");
 
@@ -64,23 +64,24 @@ protected:
     StrictClient client;
 };
 
-TEST_F(X11PrivatePixmap, OtherProcessesGetTodaysPngEncodedOnceWhenFirstAsked)
+TEST_F(X11PrivatePixmap, OtherProcessesAreServedTheCopysOwnEncodes)
 {
     const QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
-    const QByteArray eager = EagerPng(privatePixmap);
-    const uint64_t before = PrivatePixmapMimeData::EncodeCount();
+    const uint64_t before = PngEncodeCount();
     Copy(QPixmap::fromImage(picture), privatePixmap);
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
+    EXPECT_EQ(PngEncodeCount(), before + 2);
 
     EXPECT_TRUE(XclipReads(QStringLiteral("TARGETS")).split('\n').contains(OwnPrivateType.toUtf8()));
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
-    EXPECT_EQ(XclipReads(OwnPrivateType), eager);
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before + 1);
+    const QByteArray served = XclipReads(OwnPrivateType);
+    EXPECT_EQ(DecodedPng(served), DecodedPng(EagerPng(privatePixmap)));
 
     // The same application in another process pastes the PNG; the bytes are reused.
     EXPECT_EQ(PasteElsewhere(), PngRoundTrip(privatePixmap));
-    EXPECT_EQ(XclipReads(OwnPrivateType), eager);
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before + 1);
+    EXPECT_EQ(XclipReads(OwnPrivateType), served);
+    const QByteArray png = XclipReads(QStringLiteral("image/png"));
+    EXPECT_EQ(DecodedPng(png), DecodedPng(EagerPng(QPixmap::fromImage(picture))));
+    EXPECT_EQ(XclipReads(QStringLiteral("image/png")), png);
+    EXPECT_EQ(PngEncodeCount(), before + 2);
     // Any other application pastes Qt's image data.
     EXPECT_EQ(PasteElsewhere("Viewer"), Pixels(picture));
 }
@@ -89,12 +90,12 @@ TEST_F(X11PrivatePixmap, ThisProcessPastesItsOwnCopyAsItIsWithoutAnEncode)
 {
     const QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
     Copy(QPixmap::fromImage(picture), privatePixmap);
-    const uint64_t before = PrivatePixmapMimeData::EncodeCount();
+    const uint64_t before = PngEncodeCount();
     const QPixmap pasted = PasteHere();
     ASSERT_FALSE(pasted.isNull());
     EXPECT_EQ(Pixels(pasted.toImage()), privatePicture);
     EXPECT_EQ(pasted.cacheKey(), privatePixmap.cacheKey());
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
+    EXPECT_EQ(PngEncodeCount(), before);
 }
 
 TEST_F(X11PrivatePixmap, ClipboardServesThePixmapsTheHostLetGo)
@@ -106,7 +107,7 @@ TEST_F(X11PrivatePixmap, ClipboardServesThePixmapsTheHostLetGo)
         pixmap.fill(Qt::blue);
         privatePixmap.fill(Qt::red);
     }
-    EXPECT_EQ(XclipReads(OwnPrivateType), EagerPng(QPixmap::fromImage(privatePicture)));
+    EXPECT_EQ(DecodedPng(XclipReads(OwnPrivateType)), DecodedPng(EagerPng(QPixmap::fromImage(privatePicture))));
     QImage image;
     ASSERT_TRUE(image.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
     EXPECT_EQ(Pixels(image), Pixels(picture));
