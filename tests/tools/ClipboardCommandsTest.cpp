@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -82,6 +83,18 @@ TEST_F(ClipboardCommands, CopyWithoutPrivateMentionsNone)
     ASSERT_EQ(paste.code, 0) << paste.err;
     EXPECT_EQ(DecodePng(paste.out), Comparable(m_main));
     EXPECT_EQ(Lines(paste.err), QStringList{"Image 12x9"});
+}
+
+// The pasted picture's PNG is written by the library's own encoder.
+TEST_F(ClipboardCommands, PasteWritesPngThroughTheLibrarysEncoder)
+{
+    ASSERT_EQ(RunTool({"copy", m_mainPath, "--serve", "0"}).code, 0);
+    const QString out = m_folder.Path("pasted.png");
+    const uint64_t before = Vexaro::PhotoUtil::PngEncodeCount();
+    const auto paste = RunTool({"paste", out});
+    ASSERT_EQ(paste.code, 0) << paste.err;
+    EXPECT_EQ(Vexaro::PhotoUtil::PngEncodeCount() - before, 1u);
+    EXPECT_EQ(ReadPicture(out), Comparable(m_main));
 }
 
 struct ItemsCase

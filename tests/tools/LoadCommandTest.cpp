@@ -6,9 +6,12 @@
 
 #include "support/TestFiles.h"
 
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
@@ -51,6 +54,42 @@ TEST_F(LoadCommand, WritesToStandardOutputAndTheSizeToStandardError)
     EXPECT_EQ(DecodePng(run.out), Comparable(m_picture));
     EXPECT_EQ(Lines(run.err), QStringList{"Image 13x7"});
 }
+
+struct EncoderCase
+{
+    const char* label;
+    QStringList arguments; // OUT: a file of the folder; the picture comes on standard input
+    const char* format;    // what Qt's reader finds in the output
+    uint64_t encodes;      // by the library's PNG writer
+};
+
+class LoadCommandWrites : public LoadCommand, public ::testing::WithParamInterface<EncoderCase>
+{
+};
+
+// PNG is written by the library's own encoder, the one its copies serve;
+// other formats by Qt's writers. Either way with the picture's own pixels.
+TEST_P(LoadCommandWrites, PngThroughTheLibrarysEncoder)
+{
+    const EncoderCase& c = GetParam();
+    QStringList arguments;
+    for (const QString& argument : c.arguments) {
+        arguments << (argument == "OUT" ? m_folder.Path("out") : argument);
+    }
+    const uint64_t before = Vexaro::PhotoUtil::PngEncodeCount();
+    const auto run = RunTool(arguments, Encode(m_picture, "BMP").toStdString());
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Vexaro::PhotoUtil::PngEncodeCount() - before, c.encodes);
+    QImageReader reader(m_folder.Path("out"));
+    EXPECT_EQ(reader.format(), QByteArray(c.format));
+    EXPECT_EQ(Comparable(reader.read()), Comparable(m_picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LoadCommandWrites,
+                         ::testing::Values(EncoderCase{"PngByDefault", {"load", "-", "OUT"}, "png", 1},
+                                           EncoderCase{"PngAsked", {"load", "-", "OUT", "-t", "image/png"}, "png", 1},
+                                           EncoderCase{"BmpAsked", {"load", "-", "OUT", "-t", "bmp"}, "bmp", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LoadCommand, LoadsAPathWithNonAsciiCharacters)
 {

@@ -3,6 +3,7 @@
 #include "Console.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 #include <PhotoUtil/ImageUtils.h>
 
 #include <QBuffer>
@@ -177,6 +178,10 @@ QByteArray OutputFormat(const QString& out, const QString& type, QString& reason
 
 QByteArray EncodePicture(const QPixmap& pixmap, const QByteArray& format)
 {
+    // PNG goes through the library's own writer, the one its copies serve.
+    if (format == "png") {
+        return Vexaro::PhotoUtil::EncodePng(pixmap.toImage());
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -184,11 +189,6 @@ QByteArray EncodePicture(const QPixmap& pixmap, const QByteArray& format)
         return {};
     }
     return bytes;
-}
-
-QByteArray EncodePng(const QPixmap& pixmap)
-{
-    return EncodePicture(pixmap, QByteArrayLiteral("png"));
 }
 
 QString SizeText(const QPixmap& pixmap)

@@ -47,9 +47,9 @@ QPixmap LoadPicture(const Console& console, const QString& path, QString& reason
 // Empty, with the reason, when Qt has no writer for it.
 QByteArray OutputFormat(const QString& out, const QString& type, QString& reason);
 
-// The pixmap encoded in a Qt image format; empty when Qt cannot encode it.
+// The pixmap encoded in a Qt image format, PNG by the library's fast writer;
+// empty when it cannot be encoded.
 QByteArray EncodePicture(const QPixmap& pixmap, const QByteArray& format);
-QByteArray EncodePng(const QPixmap& pixmap);
 
 // "WxH".
 QString SizeText(const QPixmap& pixmap);
