@@ -33,7 +33,7 @@ const std::vector<OptionDefinition>& GlobalOptionDefinitions()
         OptionDefinition(QStringLiteral("decode-budget"))
             .TakesValue(QStringLiteral("PIXELS"))
             .Description(QStringLiteral(
-                "the largest clipboard picture decoded, in pixels, or 'unlimited' (default: 268435456)")),
+                "the largest picture pasted, loaded or copied, in pixels, or 'unlimited' (default: 268435456)")),
         OptionDefinition(QStringLiteral("quiet"))
             .Letter(QStringLiteral("q"))
             .Description(QStringLiteral("leave out the reports of what was done (errors still show)")),
