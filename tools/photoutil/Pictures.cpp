@@ -76,7 +76,6 @@ QString BudgetProblem(QIODevice& device, const QString& what, uint64_t budget)
 {
     QImageReader reader(&device);
     const QSize size = reader.size();
-    device.seek(0);
     if (!size.isValid() || static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height()) <= budget) {
         return {};
     }
