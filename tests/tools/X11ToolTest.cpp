@@ -226,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The owner says PNG but the bytes are none: the paste names the type.
         Offer{"DamagedPng", "image/png",
               [](const TestFolder&, const QImage& picture) { return Encode(picture, "PNG").left(30); }, "Image", 1,
-              false, "photoutil: paste: the clipboard's image/png would not decode as a picture\n"}),
+              // Cut inside its header: not even its size can be read.
+              false,
+              "photoutil: paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
+              "format of a size that cannot be told before decoding; not decoded\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ToolOnX11, CopyServesForTheSecondsGivenAndTheContentLeavesWithIt)
