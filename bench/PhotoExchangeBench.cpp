@@ -295,8 +295,10 @@ void TargetsWhileServing(benchmark::State& state)
             break;
         }
         session.Second().Send("bytes image/png " + session.Copies());
-        std::vector<int64_t> announced;
-        if (!ReadAnswer(session.Copier(), "event", 3, announced, failure)) {
+        // "event request image/png T"
+        const QByteArray announced = session.Copier().Await("event", failure);
+        if (!announced.startsWith("event request image/png ")) {
+            failure = failure.empty() ? "unexpected announcement: " + announced.toStdString() : failure;
             break;
         }
         session.Paster().Send("targets " + session.Copies());

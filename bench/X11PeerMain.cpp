@@ -15,6 +15,8 @@
 //                          "event request image/png T" when the first such
 //                          request reaches it                -> copied T
 //   unwatch                -> watched LONGEST_GAP_NS TICKS LIBRARY_ENCODES QT_PNG_WRITES
+//                          (Qt's writes beside the library's encodes: those the
+//                          library handed to Qt's writer are counted once)
 //   paste library|qt N     GetClipboardData (the same identity as the copier)
 //                          or QClipboard::image()            -> pasted T0 T1 W H
 //   bytes TYPE N           the bytes of one type             -> bytes T0 T1 SIZE PNG_W PNG_H
@@ -28,7 +30,7 @@
 #include "X11Peer.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
-#include <PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h>
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 #include <framework/QtImageUtils.h>
 
 #include <QAbstractNativeEventFilter>
@@ -218,9 +220,11 @@ public:
             Copy(words[1], words.mid(2));
         } else if (verb == "unwatch" && words.size() == 1) {
             m_watch.Stop();
-            Answer("watched " + Number(m_watch.Longest()) + ' ' + Number(m_watch.Ticks()) + ' ' +
-                   Number(static_cast<int64_t>(PU::PrivatePixmapMimeData::EncodeCount() - m_encodes)) + ' ' +
-                   Number(static_cast<int64_t>(QtPngWriteCount() - m_qtWrites)));
+            const auto encodes = static_cast<int64_t>(PU::PngEncodeCount() - m_encodes);
+            const auto qtWrites = static_cast<int64_t>(QtPngWriteCount() - m_qtWrites);
+            const int64_t qtOwn = std::max<int64_t>(0, qtWrites - (m_ownLayout ? 0 : encodes));
+            Answer("watched " + Number(m_watch.Longest()) + ' ' + Number(m_watch.Ticks()) + ' ' + Number(encodes) +
+                   ' ' + Number(qtOwn));
         } else if (verb == "paste" && words.size() == 3) {
             if (WaitForChanges(words[2])) {
                 Paste(words[1]);
@@ -263,6 +267,9 @@ private:
             return;
         }
         m_pixmap = QPixmap::fromImage(m_picture);
+        // The library gives pictures of other layouts to Qt's writer, which
+        // the write count then sees too.
+        m_ownLayout = PU::Png::HasOwnLayout(m_pixmap.toImage().format());
         Answer("picture " + Number(m_picture.width()) + ' ' + Number(m_picture.height()));
     }
 
@@ -281,7 +288,7 @@ private:
         }
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (options.contains("watch")) {
-            m_encodes = PU::PrivatePixmapMimeData::EncodeCount();
+            m_encodes = PU::PngEncodeCount();
             m_qtWrites = QtPngWriteCount();
             m_watch.Start();
         }
@@ -302,6 +309,13 @@ private:
         } else {
             Answer("error unknown copy " + mode);
             return;
+        }
+        if (options.contains("announce")) {
+            // The filter installed last sees an event first: before the
+            // library's own, which may hold a request back until its bytes are
+            // there, the announcer must see the request arrive.
+            QCoreApplication::instance()->removeNativeEventFilter(&m_announcer);
+            QCoreApplication::instance()->installNativeEventFilter(&m_announcer);
         }
         // Qt has asked the X server who owns the clipboard now (a round
         // trip): any request from here on reaches this copy.
@@ -377,6 +391,7 @@ private:
     RequestAnnouncer m_announcer;
     uint64_t m_encodes = 0;
     uint64_t m_qtWrites = 0;
+    bool m_ownLayout = true;
     int m_changes = 0;
 };
 
