@@ -179,20 +179,17 @@ void RunCopyAndRead(benchmark::State& state, const Photo& photo, const QByteArra
     Finish(state, failure);
 }
 
-template <int Index>
-void PhotoPrivate(benchmark::State& state)
+template <int Index> void PhotoPrivate(benchmark::State& state)
 {
     RunCopyAndRead(state, Photos[Index], PhotoKey(Photos[Index]), false, Read::Private);
 }
 
-template <int Index>
-void PhotoPng(benchmark::State& state)
+template <int Index> void PhotoPng(benchmark::State& state)
 {
     RunCopyAndRead(state, Photos[Index], PhotoKey(Photos[Index]), false, Read::Png);
 }
 
-template <int Index>
-void PhotoRaw(benchmark::State& state)
+template <int Index> void PhotoRaw(benchmark::State& state)
 {
     RunCopyAndRead(state, Photos[Index], PhotoKey(Photos[Index]), false, Read::Raw);
 }
@@ -208,12 +205,12 @@ void LargeGtkRaw(benchmark::State& state)
 }
 
 // What the copier's watch saw: longest stall (ns), ticks, the library's
-// encodes and Qt's own PNG writes.
+// encodes, Qt's own PNG writes, and when the longest stall began.
 bool Unwatch(std::vector<int64_t>& watched, std::string& failure)
 {
     PeerProcess& copier = X11Session::Instance().Copier();
     copier.Send("unwatch");
-    return ReadAnswer(copier, "watched", 4, watched, failure);
+    return ReadAnswer(copier, "watched", 5, watched, failure);
 }
 
 // The copy served to a second host's paste of the private type and, at the
@@ -257,8 +254,9 @@ void LongestStall(benchmark::State& state)
         }
         state.SetIterationTime(static_cast<double>(end - start) / 1e9);
         state.counters[ValueCounter] = static_cast<double>(watched[0]) / 1e6;
-        state.SetLabel(std::string(Photos[0].name) + ", served in " +
-                       std::to_string((end - start) / 1000000) + " ms, " + std::to_string(watched[1]) + " ticks");
+        state.SetLabel(std::string(Photos[0].name) + ", served in " + std::to_string((end - start) / 1000000) +
+                       " ms; the longest stall began " + std::to_string((watched[4] - start) / 1000000) +
+                       " ms after the copy call");
     }
     Finish(state, failure);
 }
@@ -276,8 +274,8 @@ void EncodesPerCopy(benchmark::State& state)
         }
         state.SetIterationTime(static_cast<double>(end - start) / 1e9);
         state.counters[ValueCounter] = static_cast<double>(watched[2] + watched[3]);
-        state.SetLabel(std::string(Photos[0].name) + ": the library " + std::to_string(watched[2]) +
-                       ", Qt's writer " + std::to_string(watched[3]));
+        state.SetLabel(std::string(Photos[0].name) + ": the library " + std::to_string(watched[2]) + ", Qt's writer " +
+                       std::to_string(watched[3]));
     }
     Finish(state, failure);
 }
@@ -325,8 +323,7 @@ void TargetsWhileServing(benchmark::State& state)
 }
 
 const bool registered = [] {
-    const auto pairOf = [](int order, int index, BenchFunction privateRead, BenchFunction pngRead,
-                           BenchFunction raw) {
+    const auto pairOf = [](int order, int index, BenchFunction privateRead, BenchFunction pngRead, BenchFunction raw) {
         const std::string name = Photos[index].name;
         const std::string rawKey = "X11Photo/private-" + name;
         RegisterPair({order, rawKey,

@@ -15,7 +15,7 @@ using CreateWriteStruct = void* (*)(const char*, void*, void*, void*);
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void* png_create_write_struct(const char* version, void* errorData,
-                                                                                  void* onError, void* onWarning)
+                                                                                void* onError, void* onWarning)
 {
     static const auto libpng = reinterpret_cast<CreateWriteStruct>(dlsym(RTLD_NEXT, "png_create_write_struct"));
     if (libpng == nullptr) {

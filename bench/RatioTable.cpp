@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <utility>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 namespace PhotoUtilBench {
 namespace {
@@ -53,7 +53,6 @@ void Configure(benchmark::internal::Benchmark* bench, benchmark::TimeUnit unit, 
         bench->Repetitions(repetitions);
     }
 }
-
 
 // A duration with three significant digits in the unit that suits it.
 std::string FormatSeconds(double seconds)

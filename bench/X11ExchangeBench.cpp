@@ -24,9 +24,9 @@ void RunExchange(benchmark::State& state, const QByteArray& mode)
     X11Session& session = X11Session::Instance();
     std::string failure = session.Ensure();
     QSize size;
-    if (failure.empty() && !session.UsePicture("synthetic:" + QByteArray::number(MediumWidth) + 'x' +
-                                                   QByteArray::number(MediumHeight),
-                                               size, failure)) {
+    if (failure.empty() &&
+        !session.UsePicture("synthetic:" + QByteArray::number(MediumWidth) + 'x' + QByteArray::number(MediumHeight),
+                            size, failure)) {
         session.Abandon();
     }
     for (auto _ : state) {
@@ -46,8 +46,8 @@ void RunExchange(benchmark::State& state, const QByteArray& mode)
         }
         state.SetIterationTime(static_cast<double>(numbers[1] - numbers[0]) / 1e9);
         if (numbers[2] != MediumWidth || numbers[3] != MediumHeight) {
-            failure = "the paste did not give the " + std::to_string(MediumWidth) + "x" +
-                      std::to_string(MediumHeight) + " picture: " + pasted.toStdString();
+            failure = "the paste did not give the " + std::to_string(MediumWidth) + "x" + std::to_string(MediumHeight) +
+                      " picture: " + pasted.toStdString();
         }
     }
     if (!failure.empty()) {

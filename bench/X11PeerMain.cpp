@@ -14,7 +14,7 @@
 //                          the encode count, "announce" has the peer write
 //                          "event request image/png T" when the first such
 //                          request reaches it                -> copied T
-//   unwatch                -> watched LONGEST_GAP_NS TICKS LIBRARY_ENCODES QT_PNG_WRITES
+//   unwatch                -> watched LONGEST_GAP_NS TICKS LIBRARY_ENCODES QT_PNG_WRITES GAP_START_NS
 //                          (Qt's writes beside the library's encodes: those the
 //                          library handed to Qt's writer are counted once)
 //   paste library|qt N     GetClipboardData (the same identity as the copier)
@@ -136,13 +136,18 @@ public:
     }
 
     int64_t Longest() const { return m_longest; }
+    // When the longest gap began (MonotonicNs()).
+    int64_t LongestFrom() const { return m_longestFrom; }
     int64_t Ticks() const { return m_ticks; }
 
 private:
     void Tick()
     {
         const int64_t now = MonotonicNs();
-        m_longest = std::max(m_longest, now - m_last);
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestFrom = m_last;
+        }
         m_last = now;
         ++m_ticks;
     }
@@ -150,6 +155,7 @@ private:
     QTimer m_timer;
     int64_t m_last = 0;
     int64_t m_longest = 0;
+    int64_t m_longestFrom = 0;
     int64_t m_ticks = 0;
 };
 
@@ -166,8 +172,8 @@ public:
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection) == 0) {
             const char name[] = "image/png";
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+            xcb_intern_atom_reply_t* reply =
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
             if (reply != nullptr) {
                 m_png = reply->atom;
                 std::free(reply);
@@ -224,7 +230,7 @@ public:
             const auto qtWrites = static_cast<int64_t>(QtPngWriteCount() - m_qtWrites);
             const int64_t qtOwn = std::max<int64_t>(0, qtWrites - (m_ownLayout ? 0 : encodes));
             Answer("watched " + Number(m_watch.Longest()) + ' ' + Number(m_watch.Ticks()) + ' ' + Number(encodes) +
-                   ' ' + Number(qtOwn));
+                   ' ' + Number(qtOwn) + ' ' + Number(m_watch.LongestFrom()));
         } else if (verb == "paste" && words.size() == 3) {
             if (WaitForChanges(words[2])) {
                 Paste(words[1]);
@@ -258,8 +264,8 @@ private:
             if (!m_picture.isNull() && parts.size() == 2) {
                 const QList<QByteArray> size = parts[1].split('x');
                 m_picture = size.size() != 2 ? QImage()
-                                             : m_picture.scaled(size[0].toInt(), size[1].toInt(),
-                                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                             : m_picture.scaled(size[0].toInt(), size[1].toInt(), Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation);
             }
         }
         if (m_picture.isNull()) {
@@ -371,8 +377,8 @@ private:
         const QByteArray bytes = content != nullptr ? content->data(QString::fromLatin1(type)) : QByteArray();
         const int64_t end = MonotonicNs();
         const QSize png = PngSize(bytes);
-        Answer("bytes " + Number(start) + ' ' + Number(end) + ' ' + Number(bytes.size()) + ' ' +
-               Number(png.width()) + ' ' + Number(png.height()));
+        Answer("bytes " + Number(start) + ' ' + Number(end) + ' ' + Number(bytes.size()) + ' ' + Number(png.width()) +
+               ' ' + Number(png.height()));
     }
 
     void Targets()
