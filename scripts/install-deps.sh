@@ -33,6 +33,9 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64
   clang libclang-rt-14-dev
   clang-format
+  # The benchmarks' photos (5120x2880 PNGs under /usr/share/wallpapers) and
+  # their GTK 3 peer, run by Debian's own Python.
+  plasma-workspace-wallpapers python3-gi gir1.2-gtk-3.0
 )
 
 # The tool's tests run it in German; Qt needs no generated locale for that,
