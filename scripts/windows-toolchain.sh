@@ -4,8 +4,9 @@
 # that the Windows build of the tree finds (cmake/mingw-w64-x86_64.cmake with
 # -DPHOTOUTIL_WINDOWS_PREFIX=...).
 #
-#   windows-toolchain.sh [5|6]       builds what is missing; the prefix's path is
-#                                    the last line printed
+#   windows-toolchain.sh [5|6]       builds what is missing; standard output holds
+#                                    the prefix's path alone (the reports go to
+#                                    standard error)
 #   windows-toolchain.sh --key [5|6] prints the cache key's text and builds nothing
 #
 # The prefix lives in a cache folder keyed by the source packages' versions, the
@@ -14,6 +15,7 @@
 # Environment: PHOTOUTIL_WINDOWS_CACHE (the cache folder, /var/cache/photoutil-windows
 # by default), JOBS (parallel jobs, at most 6 and the machine's cores by default).
 set -euo pipefail
+shopt -s inherit_errexit
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 mode=build
@@ -128,7 +130,7 @@ $(deb_src_entries)"
   fi
 }
 
-# The version apt-get source fetches: the name of its .dsc file tells.
+# The version apt-get source fetches, as its .dsc file names it (no epoch).
 source_version() {
   apt-get source --print-uris --only-source "$1" 2>/dev/null |
     sed -n "s/^'[^']*' $1_\([^ ]*\)\.dsc .*/\1/p" | head -n 1
@@ -137,16 +139,18 @@ source_version() {
 # Fetches and unpacks a source package once into the cache's source folder;
 # prints the unpacked folder.
 fetch_source() {
-  local package="$1" version="$2" upstream dir
-  upstream="${version#*:}"
-  upstream="${upstream%-*}"
+  local package="$1" version="$2" dir
   mkdir -p "$cache/sources/$package-$version"
   dir="$(find "$cache/sources/$package-$version" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
   if [ -z "$dir" ] || [ ! -e "$cache/sources/$package-$version/.unpacked" ]; then
     rm -rf "$cache/sources/$package-$version"
     mkdir -p "$cache/sources/$package-$version"
     log "fetching the source of $package $version"
-    (cd "$cache/sources/$package-$version" && apt-get source --only-source "$package=$version" >&2)
+    (cd "$cache/sources/$package-$version" && apt-get source --only-source "$package" >&2)
+    if [ ! -e "$cache/sources/$package-$version/${package}_$version.dsc" ]; then
+      echo "windows-toolchain.sh: apt-get source fetched another version of $package than $version" >&2
+      exit 1
+    fi
     touch "$cache/sources/$package-$version/.unpacked"
     dir="$(find "$cache/sources/$package-$version" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
   fi
@@ -289,16 +293,21 @@ if [ -e "$prefix/.complete" ]; then
   exit 0
 fi
 
-# A prefix whose build did not finish is built again from nothing.
-rm -rf "$prefix"
+# A prefix whose build stopped goes on from the first part that did not finish:
+# each part starts again from nothing in the work folder and installs over
+# whatever it had installed before.
 work="$cache/work-qt$major-$key"
-rm -rf "$work"
 mkdir -p "$prefix" "$work"
 start=$SECONDS
 step() {
   local name="$1" t=$SECONDS
   shift
+  if [ -e "$prefix/.built-$1" ]; then
+    return
+  fi
+  rm -rf "${work:?}/${1#build_}"
   "$@"
+  touch "$prefix/.built-$1"
   log "$name: $((SECONDS - t)) s"
 }
 step "Qt $major" "build_qt$major"
@@ -306,7 +315,7 @@ step glog build_glog
 step googletest build_gtest
 step libavcodec build_ffmpeg
 printf '%s\n' "$key_text" >"$prefix/key.txt"
-rm -rf "$work"
+rm -rf "$work" "$prefix"/.built-*
 touch "$prefix/.complete"
 log "built $prefix in $((SECONDS - start)) s with $jobs jobs"
 echo "$prefix"
