@@ -168,11 +168,16 @@ qt6_args=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu
           -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF
           -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
           -DFEATURE_vulkan=OFF -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF)
+# Qt's TIFF, WebP and TGA readers and writers (the light framework's formats), with
+# the libtiff and libwebp the module carries.
+qt6_imageformats_args=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+                       -DFEATURE_system_tiff=OFF -DFEATURE_system_webp=OFF -DFEATURE_jasper=OFF -DFEATURE_mng=OFF)
 qt5_args=(-opensource -confirm-license -release -shared -xplatform win32-g++
           -device-option CROSS_COMPILE=$triple- -nomake examples -nomake tests -no-opengl
           -no-feature-tabletevent -no-feature-sql -no-feature-network -no-feature-testlib
           -no-feature-printsupport -no-feature-widgets -no-feature-concurrent -no-feature-xml -no-dbus
           -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -no-zstd -no-vulkan)
+qt5_imageformats_args=(-- -qt-tiff -qt-webp -no-jasper -no-mng)
 glog_args=(-DBUILD_SHARED_LIBS=ON -DWITH_GFLAGS=OFF -DWITH_GTEST=OFF -DWITH_UNWIND=OFF -DBUILD_TESTING=OFF)
 gtest_args=(-DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON)
 # libavcodec holds only what the light framework's codec tables name: the
@@ -200,6 +205,16 @@ build_qt6() {
   cmake --install "$build" >&2
 }
 
+build_qt6_imageformats() {
+  local src
+  src="$(fetch_source qt6-imageformats "$imageformats_version")"
+  log "building Qt's image formats $imageformats_version"
+  cmake -S "$src" -B "$work/qt6_imageformats" "${cmake_cross[@]}" -DPHOTOUTIL_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt6_imageformats_args[@]}" >&2
+  cmake --build "$work/qt6_imageformats" -j "$jobs" >&2
+  cmake --install "$work/qt6_imageformats" >&2
+}
+
 build_qt5() {
   local src build="$work/qt5"
   src="$(fetch_source qtbase-opensource-src "$qt_version")"
@@ -209,6 +224,16 @@ build_qt5() {
   log "building Qt $qt_version"
   make -C "$build" -j "$jobs" >&2
   make -C "$build" install >&2
+}
+
+build_qt5_imageformats() {
+  local src
+  src="$(fetch_source qtimageformats-opensource-src "$imageformats_version")"
+  log "building Qt's image formats $imageformats_version"
+  mkdir -p "$work/qt5_imageformats"
+  (cd "$work/qt5_imageformats" && "$prefix/bin/qmake" "$src" "${qt5_imageformats_args[@]}" >&2)
+  make -C "$work/qt5_imageformats" -j "$jobs" >&2
+  make -C "$work/qt5_imageformats" install >&2
 }
 
 build_glog() {
@@ -244,14 +269,17 @@ ensure_deb_src
 
 if [ "$major" = 6 ]; then
   qt_package=qt6-base
+  imageformats_package=qt6-imageformats
 else
   qt_package=qtbase-opensource-src
+  imageformats_package=qtimageformats-opensource-src
 fi
 qt_version="$(source_version "$qt_package")"
+imageformats_version="$(source_version "$imageformats_package")"
 glog_version="$(source_version google-glog)"
 ffmpeg_version="$(source_version ffmpeg)"
 gtest_version="$(dpkg-query -W -f='${Version}' googletest)"
-for v in qt_version glog_version ffmpeg_version; do
+for v in qt_version imageformats_version glog_version ffmpeg_version; do
   if [ -z "${!v}" ]; then
     echo "windows-toolchain.sh: apt-get source finds no version for ${v%_version}" >&2
     exit 1
@@ -259,14 +287,17 @@ for v in qt_version glog_version ffmpeg_version; do
 done
 if [ "$major" = 6 ]; then
   qt_args_text="${qt6_args[*]}"
+  imageformats_args_text="${qt6_imageformats_args[*]}"
 else
   qt_args_text="${qt5_args[*]}"
+  imageformats_args_text="${qt5_imageformats_args[*]}"
 fi
 
 key_text="photoutil windows toolchain 1
 qt: $qt_package $qt_version
 qt configure: $qt_args_text
 cmake: ${cmake_cross[*]//$repo\//}
+qt image formats: $imageformats_package $imageformats_version: $imageformats_args_text
 host qt: $(if [ "$major" = 6 ]; then dpkg-query -W -f='${Version}' qt6-base-dev; else echo none; fi)
 glog: google-glog $glog_version: ${glog_args[*]}
 googletest: googletest $gtest_version: ${gtest_args[*]}
@@ -311,6 +342,7 @@ step() {
   log "$name: $((SECONDS - t)) s"
 }
 step "Qt $major" "build_qt$major"
+step "Qt's image formats" "build_qt${major}_imageformats"
 step glog build_glog
 step googletest build_gtest
 step libavcodec build_ffmpeg
