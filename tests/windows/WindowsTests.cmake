@@ -43,10 +43,26 @@ add_test(NAME windows_wine_prefix COMMAND bash "${PHOTOUTIL_WINE_RUN}" prepare)
 set_tests_properties(windows_wine_prefix PROPERTIES
   LABELS windows FIXTURES_SETUP WindowsWinePrefix ENVIRONMENT "${PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT}" TIMEOUT 300)
 
+# Cases that cannot hold in this Windows build, each with its reason (see
+# docs/windows.md); the rest of their suites runs.
+# - '|' cannot be in a Windows file name: the case's file cannot be made.
+set(windows_gaps_CatalogueTests
+  "Paths/CanOpenFile.AcceptsExistingFilesOfTheAllImagesGroup/15"
+  "Paths/CanOpenFile.AcceptsExistingFilesOfTheAllImagesGroup/16"
+  "Paths/CanOpenFile.AcceptsExistingFilesOfTheAllImagesGroup/17")
+# - No SVG reader: the archive holds no fetchable qt6-svg/qtsvg source for the toolchain.
+set(windows_gaps_FrameworkLiteTests
+  "ImageLoader.EveryFormatQtReadsHereLoadsAFileMadeInTheTest"
+  "LiteRegistry.EveryExtensionOfEveryFormatLoadsARealFile")
+
 # photoutil_windows_test(name): a suite of the Windows build. All of them share
 # the prefix's one clipboard, so they run one at a time.
 function(photoutil_windows_test name)
   set_property(TEST ${name} APPEND PROPERTY LABELS windows)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT})
+  if(windows_gaps_${name})
+    list(JOIN windows_gaps_${name} ":" gaps)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${gaps}")
+  endif()
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED WindowsWinePrefix RESOURCE_LOCK WineClipboard)
 endfunction()
