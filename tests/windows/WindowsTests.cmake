@@ -20,7 +20,7 @@ set(PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=windows")
 
 # What the programs load, copied beside them as an installer would: the MinGW
-# runtime, the prefix's DLLs, and Qt's platform and image format plugins.
+# runtime, zlib, the prefix's DLLs, and Qt's platform and image format plugins.
 set(bin "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
@@ -31,7 +31,9 @@ foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   file(COPY "${runtime_path}" DESTINATION "${bin}")
 endforeach()
 file(GLOB prefix_dlls "${PHOTOUTIL_WINDOWS_PREFIX}/bin/*.dll")
-file(COPY ${prefix_dlls} DESTINATION "${bin}")
+# zlib comes from Debian's MinGW-w64 package (libz-mingw-w64).
+file(GLOB sysroot_dlls "/usr/${MINGW_TRIPLE}/lib/zlib1.dll")
+file(COPY ${prefix_dlls} ${sysroot_dlls} DESTINATION "${bin}")
 foreach(plugins platforms imageformats)
   if(EXISTS "${PHOTOUTIL_WINDOWS_PREFIX}/plugins/${plugins}")
     file(COPY "${PHOTOUTIL_WINDOWS_PREFIX}/plugins/${plugins}" DESTINATION "${bin}")
