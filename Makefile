@@ -5,6 +5,8 @@
 #   make fuzz-long MINUTES=30 [TARGETS="..."]   a longer fuzzing campaign, shared out among the fuzz targets
 #   make package       Debian packages of the library, its development files and the tool (CPack)
 #   make package-test  the packages installed with apt-get, and a host project built against /usr
+#   make windows-test  the tree cross-built for Windows against Qt built from Debian's sources
+#                      (scripts/windows-toolchain.sh, cached), its suites run under Wine (label windows)
 # Every target takes QT_MAJOR_VERSION=5 (the default) or 6, e.g. `make test QT_MAJOR_VERSION=6`;
 # each major builds in a folder of its own unless BUILD names one.
 QT_MAJOR_VERSION ?= 5
@@ -20,7 +22,9 @@ CMAKE_FLAGS ?=
 MINUTES ?= 30
 TARGETS ?=
 
-.PHONY: deps configure build demo test bench fuzz-long package package-test clean
+WINDOWS_BUILD ?= build-windows-qt$(QT_MAJOR_VERSION)
+
+.PHONY: deps configure build demo test bench fuzz-long package package-test windows-toolchain windows-test clean
 
 # The tests and the campaign need the sanitizer tree (clang, ASan, UBSan, libFuzzer);
 # the demo does not, also in a build folder that the tests configured before.
@@ -63,6 +67,17 @@ package: deps
 
 package-test: package
 	bash scripts/package-test.sh $(PACKAGE_BUILD) $(QT_MAJOR_VERSION)
+
+# The toolchain script prints only its prefix on standard output; a cached prefix is found at once.
+windows-toolchain: deps
+	bash scripts/windows-toolchain.sh $(QT_MAJOR_VERSION)
+
+windows-test: deps
+	prefix="$$(bash scripts/windows-toolchain.sh $(QT_MAJOR_VERSION))" && \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -C cmake/PhotoUtilWindowsBuild.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQT_MAJOR_VERSION=$(QT_MAJOR_VERSION) -DPHOTOUTIL_WINDOWS_PREFIX="$$prefix" $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest -L windows --output-on-failure
 
 clean:
 	rm -rf $(BUILD)
