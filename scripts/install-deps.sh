@@ -24,7 +24,8 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   "${qt_packages[@]}"
-  libboost-dev libgoogle-glog-dev libavcodec-dev
+  libboost-dev libgoogle-glog-dev libavcodec-dev zlib1g-dev
+  libpng-dev libgdk-pixbuf-2.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev time
   xvfb xclip xsel xauth libxcb1-dev python3-xlib
   weston wl-clipboard qtwayland5

@@ -19,6 +19,8 @@ inline constexpr Site ClipboardDataNotValid{"Clipboard/Clipboard", 280};
 // The library's own guards against what other programs put on the clipboard.
 inline constexpr Site ClipboardPictureTooLarge{"Clipboard/Clipboard", 150};
 inline constexpr Site ClipboardReadFailed{"Clipboard/Clipboard", 160};
+// The copy's PNG could not be made: the request it was for is served nothing.
+inline constexpr Site ClipboardPngEncodeFailed{"Clipboard/Clipboard", 170};
 inline constexpr Site ColorspaceNotSupported{"ImageUtils", 44};
 inline constexpr Site ImageToFrameStdException{"ImageUtils", 63};
 inline constexpr Site ImageToFrameUnknownError{"ImageUtils", 68};
