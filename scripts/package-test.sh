@@ -37,7 +37,7 @@ for deb in "$dir"/*.deb; do
 done
 [ ${#debs[@]} -eq 6 ] || fail "want the six packages in $dir, found ${#debs[@]}"
 
-lintian --fail-on error,warning --info "${changes[0]}"
+lintian --fail-on error,warning --display-info "${changes[0]}"
 echo "package-test: lintian passes $(basename "${changes[0]}")"
 
 names=()
