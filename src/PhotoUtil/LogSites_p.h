@@ -23,12 +23,14 @@ inline constexpr Site ClipboardReadFailed{"Clipboard/Clipboard", 160};
 // The copy's PNG could not be made: the request it was for is served nothing.
 inline constexpr Site ClipboardPngEncodeFailed{"Clipboard/Clipboard", 170};
 inline constexpr Site ClipboardFileNotOpened{"Clipboard/Clipboard", 180};
+inline constexpr Site ClipboardOwnerSilent{"Clipboard/Clipboard", 172};
 inline constexpr Site ColorspaceNotSupported{"ImageUtils", 44};
 inline constexpr Site ImageToFrameStdException{"ImageUtils", 63};
 inline constexpr Site ImageToFrameUnknownError{"ImageUtils", 68};
 inline constexpr Site LoadFrameFrameworkException{"ImageUtils", 87};
 inline constexpr Site LoadFrameStdException{"ImageUtils", 91};
 inline constexpr Site LoadFrameUnknownError{"ImageUtils", 95};
+inline constexpr Site LoadPixmapWithoutGuiApplication{"ImageUtils", 103};
 } // namespace Sites
 
 // Verbosity levels of the verbose records.

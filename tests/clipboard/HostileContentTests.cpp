@@ -241,6 +241,7 @@ TEST_F(HostileContent, ReadThatThrowsEndsTheReadsWithOneWarning)
     EXPECT_EQ(Records(), std::vector<LogRecord>{ReadFailed("claimed 2147483647 bytes")});
 }
 
+#ifndef _WIN32 // FIFOs and /dev/zero are POSIX's
 TEST_F(HostileContent, SpecialFilesBehindImageNamesAreNeverOpened)
 {
     const QString fifo = folder.Path("pipe.png");
@@ -271,6 +272,7 @@ TEST_F(HostileContent, SpecialFilesBehindImageNamesAreNeverOpened)
     ExpectIdentity(client, 1);
     EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(small));
 }
+#endif
 
 TEST_F(HostileContent, AHundredThousandUrlsBeforeTheUsableOne)
 {

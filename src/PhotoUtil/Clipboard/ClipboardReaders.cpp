@@ -100,7 +100,7 @@ ClipboardReader::ClipboardReader()
         // Platform data (another program's, served through X11, Wayland or
         // Windows) is a QInternalMimeData; a plain QMimeData is this process's.
         m_foreign = content->inherits("QInternalMimeData");
-        m_formats = content->formats();
+        m_formats = Timed([content] { return content->formats(); });
         return 0;
     });
     // On X11 an owner that does not answer leaves the list empty, and Qt asks
@@ -158,6 +158,9 @@ template <typename Read> auto ClipboardReader::Timed(Read read) -> decltype(read
     auto answer = read();
     if (answer.isEmpty() && timer.elapsed() >= UnansweredAfterMs) {
         m_ownerSilent = true;
+        // A host can tell "nothing came in time" from "nothing there" only by this.
+        Log::Warning(Log::Sites::ClipboardOwnerSilent,
+                     "Clipboard owner did not answer in time; nothing more is asked of it");
     }
     return answer;
 }
