@@ -501,14 +501,12 @@ TEST_P(PictureMeasure, DecodesWhatFitsAndRefusesTheRest)
 INSTANTIATE_TEST_SUITE_P(Formats, PictureMeasure, ::testing::ValuesIn(MeasureCases()),
                          [](const ::testing::TestParamInfo<MeasureCase>& info) { return info.param.name; });
 
-// A header its reader cannot read is no picture to refuse: the reader decodes
-// by that header, so nothing is decoded, and only the decoder's failure shows.
-TEST_F(HostileContent, DamagedHeaderDecodesNothingWithoutARefusal)
+// A header its reader cannot read tells no size: refused like a picture whose
+// size cannot be told, the decoder not tried.
+TEST_F(HostileContent, DamagedHeaderIsRefusedAsOfUnknownSize)
 {
-    const QVariant image = Vexaro::PhotoUtil::DecodeForeignImage(Encode(small, "PNG").left(30));
-    ASSERT_TRUE(image.isValid());
-    EXPECT_TRUE(image.value<QImage>().isNull());
-    EXPECT_TRUE(Records().empty());
+    EXPECT_FALSE(Vexaro::PhotoUtil::DecodeForeignImage(Encode(small, "PNG").left(30)).isValid());
+    EXPECT_EQ(Records(), std::vector<LogRecord>{SizeUnknown("PNG")});
 }
 
 // The loader reads the checked file under a name of the same suffix: a TGA

@@ -258,14 +258,11 @@ bool PictureWithinBudget(QImageReader& reader, const PictureBytesAt& bytesAt)
     } else if (format == "tiff" || format == "tif") {
         inside = TiffPictures(bytesAt);
     } else if (headerSized || (format == "svg" && SvgDrawsOnlyItself(bytesAt))) {
-        // A header the reader cannot read gives no picture either: it decodes
-        // by that header, and so decodes nothing.
-        if (!size.isValid()) {
-            return true;
-        }
         inside.emplace();
     }
-    if (!inside) {
+    // A header the reader cannot read tells no size either (a PNG cut inside
+    // its IHDR): refused as well, the decoder is not tried.
+    if (!inside || (!size.isValid() && inside->empty())) {
         WarnSizeUnknown(format);
         return false;
     }
