@@ -84,11 +84,11 @@ template <int Index> void Baseline(benchmark::State& state)
 }
 
 const bool registered = [] {
-    RegisterPair({95, "DecodeForeignPng/photo-opaque",
+    RegisterPair({110, "DecodeForeignPng/photo-opaque",
                   "decode of another program's image/png of the photo (5120x2880, opaque, ICC profile)",
                   "Qt's QImage::loadFromData of the same bytes", Goal::AtMost(1.0)},
                  Library<0>, Baseline<0>);
-    RegisterPair({96, "DecodeForeignPng/photo-alpha",
+    RegisterPair({111, "DecodeForeignPng/photo-alpha",
                   "decode of another program's image/png of the photo (5120x2880, with alpha)",
                   "Qt's QImage::loadFromData of the same bytes", Goal::AtMost(1.0)},
                  Library<1>, Baseline<1>);
