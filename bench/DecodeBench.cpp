@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 #include <string>
 
@@ -83,6 +84,29 @@ template <int Index> void Baseline(benchmark::State& state)
     state.SetLabel(label);
 }
 
+// What the library adds to Qt's reader: the measure alone, a fresh reader's
+// choice of format and its header read, as DecodeForeignImage makes them.
+void MeasureOnly(benchmark::State& state)
+{
+    std::string label;
+    const QByteArray& png = PhotoBytes(0, label);
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(png);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const bool fits = Vexaro::PhotoUtil::PictureWithinBudget(reader, [&png](int64_t offset, int64_t length) {
+            return png.mid(static_cast<int>(offset), static_cast<int>(length));
+        });
+        if (!fits) {
+            state.SkipWithError("the photo does not fit the budget");
+            break;
+        }
+        benchmark::DoNotOptimize(fits);
+    }
+    state.SetLabel(label);
+}
+
 const bool registered = [] {
     RegisterPair({110, "DecodeForeignPng/photo-opaque",
                   "decode of another program's image/png of the photo (5120x2880, opaque, ICC profile)",
@@ -92,6 +116,9 @@ const bool registered = [] {
                   "decode of another program's image/png of the photo (5120x2880, with alpha)",
                   "Qt's QImage::loadFromData of the same bytes", Goal::AtMost(1.0)},
                  Library<1>, Baseline<1>);
+    RegisterPair({112, "DecodeForeignPng/measure", "the decode budget's measure alone of the opaque photo's bytes",
+                  "Qt's QImage::loadFromData of the same bytes", Goal::ReportOnly()},
+                 MeasureOnly, Baseline<0>, benchmark::kMicrosecond);
     return true;
 }();
 
