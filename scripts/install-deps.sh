@@ -53,6 +53,13 @@ ensure_german_locale() {
   $SUDO locale-gen > /dev/null
 }
 
+# `install-deps.sh --package`: what `make package` and `make package-test` need
+# instead: the build dependencies debian/control names (both Qt majors),
+# installed by apt from that file, and the checkers.
+if [ "${1:-}" = --package ]; then
+  packages=(build-essential dpkg-dev git lintian)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -60,16 +67,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  ensure_german_locale
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+updated=0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update
+  updated=1
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [ "${1:-}" = --package ]; then
+  cd "$(dirname "$0")/.."
+  if ! dpkg-checkbuilddeps debian/control 2> /dev/null; then
+    [ $updated = 1 ] || $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get build-dep -y --no-install-recommends ./
+  fi
+  exit 0
+fi
 ensure_german_locale
