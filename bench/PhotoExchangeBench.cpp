@@ -59,7 +59,7 @@ std::string Prepare(const Photo& photo, const QByteArray& key, QSize& size)
     X11Session& session = X11Session::Instance();
     std::string failure = session.Ensure();
     if (failure.empty() && !session.UsePicture(key, size, failure)) {
-        session.Abandon();
+        session.Stop();
     }
     return failure;
 }
@@ -67,7 +67,7 @@ std::string Prepare(const Photo& photo, const QByteArray& key, QSize& size)
 void Finish(benchmark::State& state, const std::string& failure)
 {
     if (!failure.empty()) {
-        X11Session::Instance().Abandon();
+        X11Session::Instance().Stop();
         state.SkipWithError(failure.c_str());
     }
 }
