@@ -20,21 +20,9 @@ namespace {
 namespace Png = Vexaro::PhotoUtil::Png;
 using Vexaro::PhotoUtil::EncodePng;
 
-// A picture with noise in every channel: no filter or band cut hides a fault.
 QImage Noise(int width, int height, QImage::Format format, bool translucent)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    uint32_t state = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int alpha = translucent ? static_cast<int>(state >> 24) : 255;
-            row[x] = qRgba(static_cast<int>(state >> 16) & 255, static_cast<int>(state >> 8) & 255, (x * 7 + y) & 255,
-                           alpha);
-        }
-    }
-    return image.convertToFormat(format);
+    return NoisePicture(width, height, format, translucent);
 }
 
 struct PictureCase
