@@ -1,6 +1,7 @@
 #include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 
 #include "PhotoUtil/Clipboard/DecodeBudget_p.h"
+#include "PhotoUtil/Clipboard/Png/PngBandDecoder_p.h"
 #include "PhotoUtil/Log_p.h"
 #include "PhotoUtil/RegularFile_p.h"
 
@@ -276,6 +277,21 @@ bool PictureWithinBudget(QImageReader& reader, const PictureBytesAt& bytesAt)
     return true;
 }
 
+namespace {
+
+// The picture, measured already: a PNG of this library's writer is read on
+// every core, anything else by Qt's reader.
+QImage ReadMeasured(QImageReader& reader, const QByteArray& bytes)
+{
+    QImage image;
+    if (bytes.startsWith(PngSignature) && Png::ReadBanded(bytes, image) == Png::BandedRead::Read) {
+        return image;
+    }
+    return reader.read();
+}
+
+} // namespace
+
 bool DecodePrivatePng(const QByteArray& png, QPixmap& pixmap)
 {
     // Only PNG: a picture in another format under the private type is no copy
@@ -291,7 +307,7 @@ bool DecodePrivatePng(const QByteArray& png, QPixmap& pixmap)
     if (!PictureWithinBudget(reader, ByteArrayAt(png))) {
         return false;
     }
-    QImage image = reader.read();
+    QImage image = ReadMeasured(reader, png);
     if (image.isNull()) {
         return false;
     }
@@ -310,7 +326,7 @@ QVariant DecodeForeignImage(const QByteArray& bytes)
     if (!PictureWithinBudget(reader, ByteArrayAt(bytes))) {
         return {};
     }
-    return QVariant(reader.read());
+    return QVariant(ReadMeasured(reader, bytes));
 }
 
 std::unique_ptr<OpenFileName> OpenFileWithinBudget(const QString& path, QFile& file)
