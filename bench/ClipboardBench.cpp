@@ -7,7 +7,7 @@
 #include "ResourceCounters.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
-#include <PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h>
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 #include <PhotoUtil/FormatHelperQt.h>
 #include <framework/QtImageUtils.h>
 
@@ -182,14 +182,14 @@ void CopyPrivateLibrary(benchmark::State& state)
 {
     const QPixmap& pixmap = MediumPixmap();
     SimpleClient client;
-    const uint64_t encodes = PU::PrivatePixmapMimeData::EncodeCount();
+    const uint64_t encodes = PU::PngEncodeCount();
     ResourceCounters counters(state);
     for (auto _ : state) {
         PU::CopyToClipboard(client, pixmap, pixmap);
     }
     const QMimeData* content = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (content == nullptr || !content->hasFormat(PU::PrivatePixmapMimeType(client)) ||
-        PU::PrivatePixmapMimeData::EncodeCount() != encodes) {
+        PU::PngEncodeCount() != encodes) {
         state.SkipWithError("the copy did not put the private pixmap there unencoded");
     }
 }
@@ -214,13 +214,13 @@ void PasteOwnPrivateLibrary(benchmark::State& state)
     SimpleClient client;
     const Vexaro::Util::ImageUtils converter;
     PU::CopyToClipboard(client, pixmap, pixmap);
-    const uint64_t encodes = PU::PrivatePixmapMimeData::EncodeCount();
+    const uint64_t encodes = PU::PngEncodeCount();
     ResourceCounters counters(state);
     for (auto _ : state) {
         PU::GetClipboardData(client, converter);
         benchmark::DoNotOptimize(client.lastPixmap.cacheKey());
     }
-    if (client.lastPixmap.cacheKey() != pixmap.cacheKey() || PU::PrivatePixmapMimeData::EncodeCount() != encodes) {
+    if (client.lastPixmap.cacheKey() != pixmap.cacheKey() || PU::PngEncodeCount() != encodes) {
         state.SkipWithError("the paste did not give the kept pixmap back without an encode");
     }
 }

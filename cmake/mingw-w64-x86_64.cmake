@@ -18,3 +18,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+
+# The libraries cross-built by scripts/windows-toolchain.sh (Qt, glog, GoogleTest,
+# libavcodec) live in a prefix of their own: it is searched like the sysroot.
+#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPHOTOUTIL_WINDOWS_PREFIX=<prefix> ...
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PHOTOUTIL_WINDOWS_PREFIX)
+if(PHOTOUTIL_WINDOWS_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${PHOTOUTIL_WINDOWS_PREFIX})
+  set(ENV{PKG_CONFIG_LIBDIR} "${PHOTOUTIL_WINDOWS_PREFIX}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()

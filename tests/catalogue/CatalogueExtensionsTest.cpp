@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, CanOpenFile,
                                            // Only regular files: a folder is no picture.
                                            OpenCase{"folder.png/", true, false}));
 
+#ifndef _WIN32 // FIFOs and /dev/zero are POSIX's
 // Whatever a path names after its links must be a regular file: opening a FIFO
 // blocks until a writer comes, and a device reads without end.
 TEST(CanOpenFileOfSpecialFiles, AcceptsOnlyRegularFilesAfterLinks)
@@ -173,6 +174,7 @@ TEST(CanOpenFileOfSpecialFiles, AcceptsOnlyRegularFilesAfterLinks)
     EXPECT_FALSE(FormatHelperQt::CanOpenFile(toZero));
     EXPECT_FALSE(FormatHelperQt::CanOpenFile(dangling));
 }
+#endif
 
 } // namespace
 } // namespace PhotoUtilTest

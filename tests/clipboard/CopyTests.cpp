@@ -72,13 +72,17 @@ INSTANTIATE_TEST_SUITE_P(Bytes, CopySceneItems,
                              return name;
                          });
 
-TEST_F(CopyToClipboardTest, ImageWithoutPrivatePixmapIsImageDataAloneAndAsksNoIdentity)
+TEST_F(CopyToClipboardTest, ImageWithoutPrivatePixmapIsImageDataAndItsPngAndAsksNoIdentity)
 {
     const QImage picture = MakePattern(6, 5);
     CopyToClipboard(client, QPixmap::fromImage(picture), QPixmap());
     const QMimeData* content = ClipboardContent();
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->formats(), QStringList{ImageFormat});
+    // The PNG every other program asks for, from the copy's own encode.
+    EXPECT_EQ(content->formats(), (QStringList{ImageFormat, QStringLiteral("image/png")}));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(content->data(QStringLiteral("image/png")), "PNG"));
+    EXPECT_EQ(Pixels(decoded), Pixels(picture));
     ASSERT_TRUE(content->hasImage());
     EXPECT_EQ(Pixels(qvariant_cast<QPixmap>(content->imageData())), Pixels(picture));
 }
@@ -92,7 +96,7 @@ TEST_F(CopyToClipboardTest, PrivatePixmapIsPngUnderTheClientsType)
     const QMimeData* content = ClipboardContent();
     ASSERT_NE(content, nullptr);
     const QString privateType = PrivateTypeFor(ClientName, ClientNumber);
-    EXPECT_EQ(content->formats().size(), 2);
+    EXPECT_EQ(content->formats().size(), 3);
     EXPECT_TRUE(content->hasFormat(ImageFormat));
     ASSERT_TRUE(content->hasFormat(privateType));
     const QByteArray png = content->data(privateType);

@@ -1,9 +1,10 @@
-// The private pixmap of an image copy: kept as a pixmap, encoded as PNG only
-// when its type is asked for, and pasted in the copying process as it is.
+// The private pixmap of an image copy: kept as a pixmap, encoded as PNG once
+// from the moment of the copy, and pasted in the copying process as it is.
 #include "ClipboardTestSupport.h"
 #include "PrivatePixmapPictures.h"
 
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
+#include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
+#include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>
@@ -16,14 +17,15 @@ namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::PhotoUtil::CopyToClipboard;
+using Vexaro::PhotoUtil::ImageCopyMimeData;
 using Vexaro::PhotoUtil::KeptPrivatePixmap;
-using Vexaro::PhotoUtil::PrivatePixmapMimeData;
 
 const QString ImageFormat = QStringLiteral("application/x-qt-image");
+const QString PngFormat = QStringLiteral("image/png");
 
 uint64_t Encodes()
 {
-    return PrivatePixmapMimeData::EncodeCount();
+    return Vexaro::PhotoUtil::PngEncodeCount();
 }
 
 class PrivatePixmapCopy : public ::testing::Test
@@ -46,32 +48,49 @@ protected:
     StrictClient client;
 };
 
-TEST_F(PrivatePixmapCopy, CopyEncodesNothingAndTheFirstRequestEncodesTodaysPngOnce)
+TEST_F(PrivatePixmapCopy, CopyEncodesEachPictureOnceAndEveryRequestIsServedFromThoseBytes)
 {
+    const QPixmap pixmap = QPixmap::fromImage(picture);
     const QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
     const uint64_t before = Encodes();
-    Copy(QPixmap::fromImage(picture), privatePixmap);
-    EXPECT_EQ(Encodes(), before);
+    Copy(pixmap, privatePixmap);
+    // Two pictures, two encodes, both started by the copy itself.
+    EXPECT_EQ(Encodes(), before + 2);
 
     const QMimeData* content = ClipboardContent();
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->formats(), (QStringList{ImageFormat, privateType}));
+    EXPECT_EQ(content->formats(), (QStringList{ImageFormat, PngFormat, privateType}));
     for (const QString& listed : content->formats()) {
         EXPECT_TRUE(content->hasFormat(listed)) << listed.toStdString();
     }
-    for (const QString& other :
-         {QStringLiteral("image/png"), QStringLiteral("text/plain"), PrivateTypeFor(ClientName, ClientNumber + 1)}) {
+    for (const QString& other : {QStringLiteral("text/plain"), PrivateTypeFor(ClientName, ClientNumber + 1)}) {
         EXPECT_FALSE(content->hasFormat(other)) << other.toStdString();
         EXPECT_TRUE(content->data(other).isEmpty()) << other.toStdString();
     }
-    EXPECT_EQ(Encodes(), before);
 
     const QByteArray first = content->data(privateType);
-    EXPECT_EQ(Encodes(), before + 1);
-    EXPECT_EQ(first, EagerPng(privatePixmap));
+    EXPECT_EQ(DecodedPng(first), DecodedPng(EagerPng(privatePixmap)));
     EXPECT_EQ(content->data(privateType), first);
-    EXPECT_EQ(Encodes(), before + 1);
+    const QByteArray png = content->data(PngFormat);
+    EXPECT_EQ(DecodedPng(png), DecodedPng(EagerPng(pixmap)));
+    // Qt's image data asked for as bytes, as a platform plugin asks: the same PNG.
+    EXPECT_EQ(content->data(ImageFormat), png);
+    EXPECT_EQ(Encodes(), before + 2);
     EXPECT_EQ(Pixels(qvariant_cast<QPixmap>(content->imageData())), Pixels(picture));
+}
+
+TEST_F(PrivatePixmapCopy, OnePictureAsBothPixmapsIsEncodedOnceForEveryType)
+{
+    const QPixmap pixmap = QPixmap::fromImage(privatePicture);
+    const uint64_t before = Encodes();
+    Copy(pixmap, pixmap);
+    const QMimeData* content = ClipboardContent();
+    ASSERT_NE(content, nullptr);
+    const QByteArray png = content->data(PngFormat);
+    EXPECT_EQ(content->data(privateType), png);
+    EXPECT_EQ(content->data(PngFormat), png);
+    EXPECT_EQ(Encodes(), before + 1);
+    EXPECT_EQ(DecodedPng(png), DecodedPng(EagerPng(pixmap)));
 }
 
 TEST_F(PrivatePixmapCopy, OwnCopyPastesTheVeryPixelsWithoutAnEncode)
@@ -104,11 +123,12 @@ TEST_F(PrivatePixmapCopy, HostMayDropItsPixmapsAfterTheCopy)
     const QPixmap pasted = PastePixmap(client);
     ASSERT_FALSE(pasted.isNull());
     EXPECT_EQ(pasted.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), privatePicture);
-    EXPECT_EQ(ClipboardContent()->data(privateType), EagerPng(QPixmap::fromImage(privatePicture)));
+    EXPECT_EQ(DecodedPng(ClipboardContent()->data(privateType)),
+              DecodedPng(EagerPng(QPixmap::fromImage(privatePicture))));
     EXPECT_EQ(Pixels(qvariant_cast<QPixmap>(ClipboardContent()->imageData())), Pixels(picture));
 }
 
-// Which identity pastes the lazy copy's private pixmap in this process; any
+// Which identity pastes the copy's private pixmap in this process; any
 // other pastes Qt's image data beside it, and nothing is encoded either way.
 struct IdentityCase
 {
@@ -179,17 +199,22 @@ void PrintTo(const KeptCase& c, std::ostream* out)
 const KeptCase KeptCases[] = {
     {"OwnContentOfTheType",
      [](const QPixmap& p) -> std::unique_ptr<QMimeData> {
-         return std::make_unique<PrivatePixmapMimeData>(p, ClientName, ClientNumber);
+         return std::make_unique<ImageCopyMimeData>(p, p, ClientName, ClientNumber);
      },
      true},
     {"OwnContentOfAnotherNumber",
      [](const QPixmap& p) -> std::unique_ptr<QMimeData> {
-         return std::make_unique<PrivatePixmapMimeData>(p, ClientName, ClientNumber + 1);
+         return std::make_unique<ImageCopyMimeData>(p, p, ClientName, ClientNumber + 1);
      },
      false},
     {"OwnContentOfAnotherName",
      [](const QPixmap& p) -> std::unique_ptr<QMimeData> {
-         return std::make_unique<PrivatePixmapMimeData>(p, "Viewer", ClientNumber);
+         return std::make_unique<ImageCopyMimeData>(p, p, "Viewer", ClientNumber);
+     },
+     false},
+    {"OwnContentWithoutAPrivatePixmap",
+     [](const QPixmap& p) -> std::unique_ptr<QMimeData> {
+         return std::make_unique<ImageCopyMimeData>(p, QPixmap(), ClientName, ClientNumber);
      },
      false},
     {"PlainContentWithTheTypesPng",

@@ -28,7 +28,8 @@ inline QImage TranslucentPremultiplied(int width, int height)
     return image;
 }
 
-// The private pixmap's PNG as the copy used to encode it at copy time.
+// The pixmap's PNG as Qt's own writer makes it: what every PNG the library
+// serves must decode like.
 inline QByteArray EagerPng(const QPixmap& pixmap)
 {
     QByteArray png;
@@ -45,6 +46,14 @@ inline QImage PngRoundTrip(const QPixmap& pixmap)
     QImage decoded;
     decoded.loadFromData(EagerPng(pixmap), "PNG");
     return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The picture Qt's reader makes of PNG bytes, in the format it chooses.
+inline QImage DecodedPng(const QByteArray& png)
+{
+    QImage decoded;
+    decoded.loadFromData(png, "PNG");
+    return decoded;
 }
 
 } // namespace PhotoUtilTest

@@ -1,6 +1,6 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
 #include "PhotoUtil/Clipboard/ClipboardReaders_p.h"
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
+#include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -37,18 +37,16 @@ void CopyToClipboard(IClipboardUser& client, const QPixmap& pixmap, const QPixma
     if (clipboard == nullptr) {
         return;
     }
-    // The private pixmap is encoded only if its type is asked for (another
-    // application of the suite pasting it); its type is built now, from this
-    // copy's client, asked for its name and then its number.
-    std::unique_ptr<QMimeData> content;
-    if (privatePixmap.isNull()) {
-        content = std::make_unique<QMimeData>();
-    } else {
-        const std::string name = client.GetApplicationName();
-        const int32_t number = client.GetApplicationNumber();
-        content = std::make_unique<PrivatePixmapMimeData>(privatePixmap, name, number);
+    // The content starts encoding the picture's PNG at once, on a worker; the
+    // private pixmap's type is built now, from this copy's client, asked for
+    // its name and then its number.
+    std::string name;
+    int32_t number = 0;
+    if (!privatePixmap.isNull()) {
+        name = client.GetApplicationName();
+        number = client.GetApplicationNumber();
     }
-    content->setImageData(QVariant(pixmap));
+    auto content = std::make_unique<ImageCopyMimeData>(pixmap, privatePixmap, name, number);
     // Qt owns the content from here on.
     clipboard->setMimeData(content.release(), QClipboard::Clipboard);
 }

@@ -1,5 +1,5 @@
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
+#include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
 
 #include <QLatin1Char>
 #include <QLatin1String>

@@ -2,7 +2,7 @@
 
 #include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 #include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
+#include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
 
 #include <QByteArray>
 #include <QPixmap>
@@ -45,8 +45,8 @@ using Yield = SourceYield;
 // decoding. It holds no scene items, so its identity is what decides.
 Yield ReadOwnCopy(SourceReads& reads)
 {
-    const auto* own = dynamic_cast<const PrivatePixmapMimeData*>(CurrentClipboardContent());
-    if (own == nullptr) {
+    const auto* own = dynamic_cast<const ImageCopyMimeData*>(CurrentClipboardContent());
+    if (own == nullptr || !own->HasPrivatePixmap()) {
         return Yield::Nothing;
     }
     const auto& [name, number] = reads.Identity();

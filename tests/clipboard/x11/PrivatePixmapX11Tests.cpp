@@ -1,8 +1,10 @@
-// The lazily encoded private pixmap against other processes on a real X
+// The copy's PNG, encoded once at the copy, against other processes on a real X
 // server: xclip reads its bytes, a second instance of this program pastes it.
 #include "X11Suite.h"
 
-#include "PhotoUtil/Clipboard/PrivatePixmapMimeData_p.h"
+#include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
+#include "PhotoUtil/Clipboard/Png/PendingPng_p.h"
+#include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 #include "clipboard/PrivatePixmapPictures.h"
 #include "support/TestFiles.h"
 
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
 #include <QWindow>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +21,7 @@
 namespace PhotoUtilTest {
 namespace {
 
-using Vexaro::PhotoUtil::PrivatePixmapMimeData;
+using Vexaro::PhotoUtil::PngEncodeCount;
 
 const QString Marker = QStringLiteral("application/x-photoutil-test-private-marker");
 
@@ -64,23 +67,24 @@ protected:
     StrictClient client;
 };
 
-TEST_F(X11PrivatePixmap, OtherProcessesGetTodaysPngEncodedOnceWhenFirstAsked)
+TEST_F(X11PrivatePixmap, OtherProcessesAreServedTheCopysOwnEncodes)
 {
     const QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
-    const QByteArray eager = EagerPng(privatePixmap);
-    const uint64_t before = PrivatePixmapMimeData::EncodeCount();
+    const uint64_t before = PngEncodeCount();
     Copy(QPixmap::fromImage(picture), privatePixmap);
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
+    EXPECT_EQ(PngEncodeCount(), before + 2);
 
     EXPECT_TRUE(XclipReads(QStringLiteral("TARGETS")).split('\n').contains(OwnPrivateType.toUtf8()));
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
-    EXPECT_EQ(XclipReads(OwnPrivateType), eager);
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before + 1);
+    const QByteArray served = XclipReads(OwnPrivateType);
+    EXPECT_EQ(DecodedPng(served), DecodedPng(EagerPng(privatePixmap)));
 
     // The same application in another process pastes the PNG; the bytes are reused.
     EXPECT_EQ(PasteElsewhere(), PngRoundTrip(privatePixmap));
-    EXPECT_EQ(XclipReads(OwnPrivateType), eager);
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before + 1);
+    EXPECT_EQ(XclipReads(OwnPrivateType), served);
+    const QByteArray png = XclipReads(QStringLiteral("image/png"));
+    EXPECT_EQ(DecodedPng(png), DecodedPng(EagerPng(QPixmap::fromImage(picture))));
+    EXPECT_EQ(XclipReads(QStringLiteral("image/png")), png);
+    EXPECT_EQ(PngEncodeCount(), before + 2);
     // Any other application pastes Qt's image data.
     EXPECT_EQ(PasteElsewhere("Viewer"), Pixels(picture));
 }
@@ -89,12 +93,12 @@ TEST_F(X11PrivatePixmap, ThisProcessPastesItsOwnCopyAsItIsWithoutAnEncode)
 {
     const QPixmap privatePixmap = QPixmap::fromImage(privatePicture);
     Copy(QPixmap::fromImage(picture), privatePixmap);
-    const uint64_t before = PrivatePixmapMimeData::EncodeCount();
+    const uint64_t before = PngEncodeCount();
     const QPixmap pasted = PasteHere();
     ASSERT_FALSE(pasted.isNull());
     EXPECT_EQ(Pixels(pasted.toImage()), privatePicture);
     EXPECT_EQ(pasted.cacheKey(), privatePixmap.cacheKey());
-    EXPECT_EQ(PrivatePixmapMimeData::EncodeCount(), before);
+    EXPECT_EQ(PngEncodeCount(), before);
 }
 
 TEST_F(X11PrivatePixmap, ClipboardServesThePixmapsTheHostLetGo)
@@ -106,11 +110,104 @@ TEST_F(X11PrivatePixmap, ClipboardServesThePixmapsTheHostLetGo)
         pixmap.fill(Qt::blue);
         privatePixmap.fill(Qt::red);
     }
-    EXPECT_EQ(XclipReads(OwnPrivateType), EagerPng(QPixmap::fromImage(privatePicture)));
+    EXPECT_EQ(DecodedPng(XclipReads(OwnPrivateType)), DecodedPng(EagerPng(QPixmap::fromImage(privatePicture))));
     QImage image;
     ASSERT_TRUE(image.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
     EXPECT_EQ(Pixels(image), Pixels(picture));
     EXPECT_EQ(PasteElsewhere(), PngRoundTrip(QPixmap::fromImage(privatePicture)));
+}
+
+// A picture whose encode takes seconds: one thread at zlib's slowest on pixels
+// that do not compress, so that requests come while it runs.
+class X11SlowEncode : public X11PrivatePixmap
+{
+protected:
+    static Vexaro::PhotoUtil::Png::Settings Slow()
+    {
+        Vexaro::PhotoUtil::Png::Settings slow;
+        slow.parallel = false;
+        slow.level = 9;
+        slow.strategy = 0;
+        return slow;
+    }
+
+    static QImage Noise(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        uint32_t state = 7;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                row[x] = 0xff000000u | (state >> 8);
+            }
+        }
+        return image;
+    }
+
+    // xclip asking for the type, left running; finished says when it has ended.
+    void StartXclip(QProcess& xclip, bool& finished, const QString& target)
+    {
+        QObject::connect(&xclip, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                         [&finished] { finished = true; });
+        xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", target});
+        ASSERT_TRUE(xclip.waitForStarted());
+        // Time for its request to arrive (the event loop runs meanwhile).
+        QElapsedTimer settle;
+        settle.start();
+        SpinUntil([&] { return settle.elapsed() > 200; });
+    }
+
+    std::shared_ptr<Vexaro::PhotoUtil::Png::PendingPng> CurrentPngEncode() const
+    {
+        const auto* own =
+            dynamic_cast<const Vexaro::PhotoUtil::ImageCopyMimeData*>(QGuiApplication::clipboard()->mimeData());
+        return own != nullptr ? own->EncodeFor(QStringLiteral("image/png")) : nullptr;
+    }
+
+    const Vexaro::PhotoUtil::Png::ScopedCopySettings slowCopies{Slow()};
+    const QPixmap noise = QPixmap::fromImage(Noise(4000, 3000));
+};
+
+TEST_F(X11SlowEncode, RequestsWhileTheCopyEncodesLeaveTheEventLoopRunning)
+{
+    Copy(noise, noise);
+    const auto encode = CurrentPngEncode();
+    ASSERT_TRUE(encode);
+    QProcess png;
+    bool pngDone = false;
+    StartXclip(png, pngDone, QStringLiteral("image/png"));
+    ASSERT_FALSE(encode->Done()) << "the encode ended before the requests came: nothing is shown";
+
+    // Another program's TARGETS is answered while the image/png request waits.
+    const ProcessOutcome targets = XclipOutput(QStringLiteral("TARGETS"));
+    ASSERT_TRUE(targets.finished) << targets.Describe().toStdString();
+    EXPECT_TRUE(targets.out.split('\n').contains("image/png"));
+    EXPECT_FALSE(encode->Done()) << "TARGETS was answered only after the encode";
+    EXPECT_FALSE(pngDone);
+
+    // The held request is answered from the encode once it is there.
+    ASSERT_TRUE(SpinUntil([&] { return pngDone; }, 2 * WaitMs));
+    EXPECT_EQ(png.exitCode(), 0) << png.readAllStandardError().toStdString();
+    EXPECT_EQ(DecodedPng(png.readAllStandardOutput()), DecodedPng(EagerPng(noise)));
+}
+
+TEST_F(X11SlowEncode, ARequestHeldWhenTheCopyIsReplacedIsRefusedAtOnce)
+{
+    Copy(noise, noise);
+    const auto encode = CurrentPngEncode();
+    ASSERT_TRUE(encode);
+    QProcess png;
+    bool pngDone = false;
+    StartXclip(png, pngDone, QStringLiteral("image/png"));
+    ASSERT_FALSE(encode->Done()) << "the encode ended before the request came: nothing is shown";
+
+    const QPixmap replacement = QPixmap::fromImage(picture);
+    Copy(replacement, replacement);
+    ASSERT_TRUE(SpinUntil([&] { return pngDone; }));
+    EXPECT_FALSE(encode->Done() && png.exitCode() == 0) << "the old copy was served after it was replaced";
+    EXPECT_NE(png.exitCode(), 0);
+    EXPECT_TRUE(png.readAllStandardOutput().isEmpty());
 }
 
 // The other process's fallbacks are as before: a private type whose bytes are

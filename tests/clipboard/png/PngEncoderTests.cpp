@@ -1,0 +1,189 @@
+// The library's PNG writer against Qt's own: for every picture, the bytes
+// decode (in Qt, libpng and gdk-pixbuf) to exactly what Qt's PNG of the same
+// picture decodes to, however the rows are cut into bands.
+#include "PngReaders.h"
+
+#include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
+#include "clipboard/PrivatePixmapPictures.h"
+#include "support/TestFiles.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageWriter>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace PhotoUtilTest {
+namespace {
+
+namespace Png = Vexaro::PhotoUtil::Png;
+using Vexaro::PhotoUtil::EncodePng;
+
+// A picture with noise in every channel: no filter or band cut hides a fault.
+QImage Noise(int width, int height, QImage::Format format, bool translucent)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int alpha = translucent ? static_cast<int>(state >> 24) : 255;
+            row[x] = qRgba(static_cast<int>(state >> 16) & 255, static_cast<int>(state >> 8) & 255, (x * 7 + y) & 255,
+                           alpha);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+struct PictureCase
+{
+    const char* name;
+    QImage (*make)();
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const PictureCase PictureCases[] = {
+    {"OpaqueRgb32", [] { return Noise(61, 37, QImage::Format_RGB32, false); }},
+    {"StraightArgb32", [] { return Noise(61, 37, QImage::Format_ARGB32, true); }},
+    {"PremultipliedArgb32", [] { return TranslucentPremultiplied(67, 41); }},
+    {"OnePixel", [] { return Noise(1, 1, QImage::Format_ARGB32_Premultiplied, true); }},
+    {"OddWidthOpaque", [] { return Noise(3, 97, QImage::Format_RGB32, false); }},
+    {"FullyTransparentPixels", [] { return Noise(17, 9, QImage::Format_ARGB32_Premultiplied, true).copy(); }},
+    {"Rgba8888", [] { return Noise(33, 21, QImage::Format_RGBA8888, true); }},
+    {"Rgba8888Premultiplied", [] { return Noise(33, 21, QImage::Format_RGBA8888_Premultiplied, true); }},
+    {"Rgb888", [] { return Noise(35, 19, QImage::Format_RGB888, false); }},
+    // Formats Qt's writer lays out its own way (palette, grey, 16 bits): written by Qt.
+    {"Indexed8", [] { return Noise(29, 13, QImage::Format_RGB32, false).convertToFormat(QImage::Format_Indexed8); }},
+    {"Grayscale8", [] { return Noise(29, 13, QImage::Format_Grayscale8, false); }},
+    {"Rgba64", [] { return Noise(29, 13, QImage::Format_RGBA64, true); }},
+    {"Mono", [] { return Noise(29, 13, QImage::Format_Mono, false); }},
+    {"WithColourSpaceAndResolution",
+     [] {
+         QImage image = Noise(40, 30, QImage::Format_ARGB32_Premultiplied, true);
+         image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+         image.setDotsPerMeterX(11811);
+         image.setDotsPerMeterY(5905);
+         return image;
+     }},
+};
+
+// Qt's own PNG of the picture itself (not of a pixmap, which would make a
+// straight picture premultiplied first).
+QByteArray QtsPng(const QImage& picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "PNG").write(picture);
+    return png;
+}
+
+class PngOfPicture : public ::testing::TestWithParam<PictureCase>
+{
+};
+
+TEST_P(PngOfPicture, DecodesEverywhereToWhatQtsOwnPngDecodesTo)
+{
+    const QImage picture = GetParam().make();
+    const QImage expected = DecodedPng(QtsPng(picture));
+    ASSERT_FALSE(expected.isNull());
+
+    const QByteArray ours = EncodePng(picture);
+    const QImage decoded = DecodedPng(ours);
+    EXPECT_EQ(decoded.format(), expected.format());
+    EXPECT_EQ(decoded, expected);
+    EXPECT_EQ(decoded.colorSpace(), expected.colorSpace());
+    EXPECT_EQ(decoded.dotsPerMeterX(), expected.dotsPerMeterX());
+    EXPECT_EQ(decoded.dotsPerMeterY(), expected.dotsPerMeterY());
+
+    // Other programs' readers see the same straight pixels as in Qt's PNG
+    // (8-bit pictures: 16-bit ones each reader brings to 8 bits its own way).
+    if (expected.depth() > 32) {
+        return;
+    }
+    const StraightPixels reference = StraightOf(expected);
+    EXPECT_EQ(DecodeWithLibpng(ours), reference);
+    EXPECT_EQ(DecodeWithGdkPixbuf(ours), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngOfPicture, ::testing::ValuesIn(PictureCases),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+// However the rows are cut into bands and wherever the bands run, one zlib
+// stream of the same rows: filters that look at the row above, checksums
+// joined across bands, every filter and strategy.
+struct BandCase
+{
+    const char* name;
+    Png::Settings settings;
+};
+
+void PrintTo(const BandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+Png::Settings With(Png::Filter filter, size_t bandBytes, bool parallel, int strategy = 3, int level = 1)
+{
+    Png::Settings settings;
+    settings.filter = filter;
+    settings.bandBytes = bandBytes;
+    settings.parallel = parallel;
+    settings.strategy = strategy;
+    settings.level = level;
+    return settings;
+}
+
+const BandCase BandCases[] = {
+    {"DefaultSettings", Png::Settings{}},
+    {"OneRowABandOnWorkers", With(Png::Filter::Up, 1, true)},
+    {"OneRowABandOnTheCaller", With(Png::Filter::Up, 1, false)},
+    {"OneBandForAll", With(Png::Filter::Up, 1u << 30, true)},
+    {"SubFilter", With(Png::Filter::Sub, 500, true)},
+    {"PaethFilter", With(Png::Filter::Paeth, 500, true)},
+    {"NoFilter", With(Png::Filter::None, 500, true)},
+    {"DefaultStrategyLevelNine", With(Png::Filter::Up, 700, true, 0, 9)},
+};
+
+class PngBands : public ::testing::TestWithParam<BandCase>
+{
+};
+
+TEST_P(PngBands, GiveTheSamePixels)
+{
+    const QImage picture = Noise(83, 59, QImage::Format_ARGB32_Premultiplied, true);
+    const QImage expected = DecodedPng(QtsPng(picture));
+    const QByteArray ours = Png::Encode(picture, GetParam().settings);
+    EXPECT_EQ(DecodedPng(ours), expected);
+    EXPECT_EQ(DecodeWithLibpng(ours), StraightOf(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, PngBands, ::testing::ValuesIn(BandCases),
+                         [](const ::testing::TestParamInfo<BandCase>& info) { return info.param.name; });
+
+TEST(PngEncoder, CountsEveryEncodeAskedFor)
+{
+    const uint64_t before = Vexaro::PhotoUtil::PngEncodeCount();
+    EncodePng(Noise(4, 4, QImage::Format_RGB32, false));
+    EncodePng(QImage());
+    EXPECT_EQ(Vexaro::PhotoUtil::PngEncodeCount(), before + 2);
+}
+
+TEST(PngEncoder, NullPictureCancelledEncodeAndFailingSettingsGiveNoBytes)
+{
+    EXPECT_TRUE(EncodePng(QImage()).isEmpty());
+    const std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(Png::Encode(Noise(40, 40, QImage::Format_RGB32, false), Png::Settings{}, &cancelled).isEmpty());
+    // zlib refuses a level it does not have: the encode fails as a whole.
+    EXPECT_TRUE(
+        Png::Encode(Noise(40, 40, QImage::Format_RGB32, false), With(Png::Filter::Up, 100, true, 3, 42)).isEmpty());
+}
+
+} // namespace
+} // namespace PhotoUtilTest
