@@ -32,8 +32,8 @@ constexpr QImage::Format ConvertedFormat = QImage::Format_ARGB32;
 constexpr int ConvertedBytesPerPixel = 4;
 
 // Bytes of one band, the larger of its source and converted rows counted. Small
-// enough that Qt converts a band on the thread that asks (Qt hands pictures from
-// 128 KiB up to its thread pool) and that the converted band is still in the
+// enough that Qt converts a band on the thread that asks (Qt 5 hands a picture of
+// 128 KiB or more to its thread pool) and that the converted band is still in the
 // cache when it is copied into the frame; a row longer than this is a band alone.
 constexpr int64_t BandBytes = 64 * 1024;
 
