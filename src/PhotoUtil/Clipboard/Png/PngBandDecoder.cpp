@@ -63,6 +63,25 @@ bool SplitChunks(const QByteArray& png, std::vector<Chunk>& chunks)
     return false;
 }
 
+// Whether the bands chunk comes before the first IDAT: looked for by the chunk
+// lengths alone, so that another writer's PNG costs no checksum of its data.
+bool ClaimsBands(const QByteArray& png)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(png.constData());
+    const size_t size = static_cast<size_t>(png.size());
+    for (size_t at = 8; size - at >= 12 && at < size;) {
+        const uint32_t length = BigEndian(bytes + at);
+        if (std::memcmp(bytes + at + 4, BandsChunk, 4) == 0) {
+            return true;
+        }
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0 || length > size - at - 12) {
+            return false;
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
+    return false;
+}
+
 void AppendChunk(QByteArray& out, const Chunk& chunk)
 {
     const char length[4] = {static_cast<char>(chunk.size >> 24), static_cast<char>(chunk.size >> 16),
@@ -179,7 +198,7 @@ struct Band
 BandedRead ReadBanded(const QByteArray& png, QImage& picture)
 {
     std::vector<Chunk> chunks;
-    if (!SplitChunks(png, chunks) || chunks.size() < 3 || !chunks.front().Is("IHDR") || chunks.front().size != 13) {
+    if (png.size() < 8 || !ClaimsBands(png) || !SplitChunks(png, chunks) || chunks.size() < 3 || !chunks.front().Is("IHDR") || chunks.front().size != 13) {
         return BandedRead::NotBanded;
     }
     const uchar* ihdr = chunks.front().data;
