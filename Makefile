@@ -3,8 +3,8 @@
 #   make test   installs what is missing, builds, and runs every test
 #   make bench  installs what is missing, builds the benchmarks in release mode, runs them, prints the tables
 #   make fuzz-long MINUTES=30 [TARGETS="..."]   a longer fuzzing campaign, shared out among the fuzz targets
-#   make package       Debian packages of the library, its development files and the tool (CPack)
-#   make package-test  the packages installed with apt-get, and a host project built against /usr
+#   make package       the Debian packages of both Qt majors (debian/, dpkg-buildpackage), in build-deb/
+#   make package-test  those packages checked by lintian, installed with apt-get, a host built against /usr, purged
 #   make windows-test  the tree cross-built for Windows against Qt built from Debian's sources
 #                      (scripts/windows-toolchain.sh, cached), its suites run under Wine (label windows)
 # Every target takes QT_MAJOR_VERSION=5 (the default) or 6, e.g. `make test QT_MAJOR_VERSION=6`;
@@ -12,11 +12,10 @@
 QT_MAJOR_VERSION ?= 5
 ifeq ($(QT_MAJOR_VERSION),5)
 BUILD ?= build
-PACKAGE_BUILD ?= build-package
 else
 BUILD ?= build-qt$(QT_MAJOR_VERSION)
-PACKAGE_BUILD ?= build-package-qt$(QT_MAJOR_VERSION)
 endif
+PACKAGE_DIR ?= build-deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MINUTES ?= 30
@@ -56,17 +55,21 @@ bench: deps
 fuzz-long: build
 	bash fuzz/campaign.sh $(BUILD) $(MINUTES) $(JOBS) $(TARGETS)
 
-# Packages install into /usr; the tests and their sub-builds are left out.
-package: deps
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_MAJOR_VERSION=$(QT_MAJOR_VERSION) \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DPHOTOUTIL_BUILD_TESTS=OFF -DPHOTOUTIL_SANITIZE=OFF $(CMAKE_FLAGS)
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	rm -rf $(PACKAGE_BUILD)/packages
-	cd $(PACKAGE_BUILD) && cpack -G DEB
-	ls -1 $(PACKAGE_BUILD)/packages/*.deb
+# One source package builds both Qt majors (QT_MAJOR_VERSION does not apply). It
+# builds from a copy of the tree's files (tracked and new, not ignored) in
+# PACKAGE_DIR/photoutil, so that dpkg-buildpackage leaves the .deb files and the
+# .changes in PACKAGE_DIR and its build folders out of the tree.
+package:
+	bash scripts/install-deps.sh --package
+	rm -rf $(PACKAGE_DIR)
+	mkdir -p $(PACKAGE_DIR)/photoutil
+	git ls-files -z --cached --others --exclude-standard | \
+	  tar --null --ignore-failed-read -T - -cf - | tar -xf - -C $(PACKAGE_DIR)/photoutil
+	cd $(PACKAGE_DIR)/photoutil && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
+	ls -1 $(PACKAGE_DIR)/*.deb
 
 package-test: package
-	bash scripts/package-test.sh $(PACKAGE_BUILD) $(QT_MAJOR_VERSION)
+	bash scripts/package-test.sh $(PACKAGE_DIR)
 
 # The toolchain script prints only its prefix on standard output; a cached prefix is found at once.
 windows-toolchain: deps

@@ -1,6 +1,7 @@
 // ImageToFrame on a 24-megapixel picture, beside what its work amounts to: a
-// mapped format is one copy of the pixels into a new buffer; an unmapped one
-// adds Qt's conversion to ARGB32, which should be the whole of its cost.
+// mapped format is one copy of the pixels into a new buffer; an unmapped one is
+// Qt's conversion to ARGB32 written band by band into the frame, which should
+// cost no more than Qt's conversion into a picture of its own.
 #include "BenchInputs.h"
 #include "RatioTable.h"
 #include "ResourceCounters.h"
@@ -119,10 +120,33 @@ void MappedHugePageCopy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * picture.sizeInBytes());
 }
 
+// Stops the benchmark unless the frame holds exactly Qt's own conversion of the
+// picture, so the table never times a conversion that gives other pixels.
+bool CheckConverted(benchmark::State& state, const QImage& picture)
+{
+    const QImage expected = picture.convertToFormat(QImage::Format_ARGB32, Qt::ColorOnly);
+    boost::intrusive_ptr<Vexaro::Proc::IDataVideo> frame = ImageUtils::ImageToFrame(picture);
+    if (!frame || frame->GetPixFmt() != Vexaro::PIX_FMT_BGRA) {
+        state.SkipWithError("ImageToFrame gave no BGRA frame");
+        return false;
+    }
+    const Vexaro::Proc::IDataVideo& pixels = *frame;
+    const auto plane = pixels.GetPlane(0);
+    const auto rowLength = static_cast<size_t>(expected.width()) * 4;
+    for (int row = 0; row < expected.height(); ++row) {
+        if (plane.GetRows() != expected.height() ||
+            std::memcmp(plane.GetOffsetPtr(0, row), expected.constScanLine(row), rowLength) != 0) {
+            state.SkipWithError("the frame differs from Qt's conversion");
+            return false;
+        }
+    }
+    return true;
+}
+
 void PremultipliedLibrary(benchmark::State& state)
 {
     const QImage& picture = PremultipliedPicture();
-    if (CheckMapping(state, picture, false)) {
+    if (CheckMapping(state, picture, false) && CheckConverted(state, picture)) {
         RunImageToFrame(state, picture);
     }
 }
@@ -151,7 +175,7 @@ const bool registered = [] {
                   "memcpy into a fresh buffer advised for 2 MiB pages", Goal::ReportOnly()},
                  MappedLibrary, MappedHugePageCopy);
     RegisterPair({20, "ImageToFrame/premultiplied", "ImageToFrame, 6000x4000 ARGB32_Premultiplied (converted)",
-                  "convertToFormat(ARGB32) alone", Goal::ReportOnly()},
+                  "convertToFormat(ARGB32) alone", Goal::AtMost(1.1)},
                  PremultipliedLibrary, PremultipliedBaseline);
     return true;
 }();

@@ -27,7 +27,11 @@ set(PHOTOUTIL_INSTALL_FRAMEWORK_INCLUDEDIR ${PHOTOUTIL_INSTALL_INCLUDEDIR})
 set(PHOTOUTIL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${PHOTOUTIL_PACKAGE_NAME})
 set(PHOTOUTIL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/${PHOTOUTIL_PACKAGE_NAME})
 set(PHOTOUTIL_INSTALL_TRANSLATIONSDIR ${PHOTOUTIL_INSTALL_DATADIR}/translations)
-set(PHOTOUTIL_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${PHOTOUTIL_PACKAGE_NAME})
+# A distribution's packages put the documentation under the package's own name
+# (the Debian build passes share/doc/libphotoutil-dev).
+if(NOT PHOTOUTIL_INSTALL_DOCDIR)
+  set(PHOTOUTIL_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${PHOTOUTIL_PACKAGE_NAME})
+endif()
 
 # Install components: what a program needs to run (the libraries and the
 # translations), what a host needs to build (headers, CMake files, the library's
@@ -35,3 +39,15 @@ set(PHOTOUTIL_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${PHOTOUTIL_PACKAGE_NA
 set(PHOTOUTIL_COMPONENT_RUNTIME Runtime)
 set(PHOTOUTIL_COMPONENT_DEVEL Devel)
 set(PHOTOUTIL_COMPONENT_TOOL Tool)
+
+# photoutil_export_public_api(target): the shared library exports only the names
+# cmake/PhotoUtilExports.map lets through (hidden visibility alone still lets out
+# the template instances of the standard library, whose headers declare them
+# with default visibility).
+function(photoutil_export_public_api target)
+  if(UNIX AND NOT APPLE)
+    set(map "${PROJECT_SOURCE_DIR}/cmake/PhotoUtilExports.map")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
+  endif()
+endfunction()

@@ -37,12 +37,9 @@ for case in ImageToFrame ReadNativeBitmap ImageToFrame-premultiplied; do
   total=$(peak_kb "$case")
   above=$((total - input))
   pictures=$(awk -v a="$above" -v p="$picture_kb" 'BEGIN { printf "%.2f", a / p }')
-  if [ "$case" = ImageToFrame-premultiplied ]; then
-    goal="report (Qt's conversion is a picture of its own)"
-    result=reported
-  else
-    goal="<= 1.05 (one frame)"
-    result=$(awk -v r="$pictures" 'BEGIN { print (r <= 1.05) ? "met" : "MISSED" }')
-  fi
+  # Every case, the premultiplied one included (Qt converts it band by band into the
+  # frame), needs one frame and no picture beside it.
+  goal="<= 1.05 (one frame)"
+  result=$(awk -v r="$pictures" 'BEGIN { print (r <= 1.05) ? "met" : "MISSED" }')
   echo "| $case | $((picture_kb / 1024)) MiB | $((input / 1024)) MiB | $((total / 1024)) MiB | $((above / 1024)) MiB | $pictures | $goal | $result |"
 done

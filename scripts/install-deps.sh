@@ -33,6 +33,9 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64
   clang libclang-rt-14-dev
   clang-format
+  # The benchmarks' photos (5120x2880 PNGs under /usr/share/wallpapers) and
+  # their GTK 3 peer, run by Debian's own Python.
+  plasma-workspace-wallpapers python3-gi gir1.2-gtk-3.0
 )
 
 # The tool's tests run it in German; Qt needs no generated locale for that,
@@ -50,6 +53,13 @@ ensure_german_locale() {
   $SUDO locale-gen > /dev/null
 }
 
+# `install-deps.sh --package`: what `make package` and `make package-test` need
+# instead: the build dependencies debian/control names (both Qt majors),
+# installed by apt from that file, and the checkers.
+if [ "${1:-}" = --package ]; then
+  packages=(build-essential dpkg-dev git lintian)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -57,16 +67,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  ensure_german_locale
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+updated=0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update
+  updated=1
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [ "${1:-}" = --package ]; then
+  cd "$(dirname "$0")/.."
+  if ! dpkg-checkbuilddeps debian/control 2> /dev/null; then
+    [ $updated = 1 ] || $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get build-dep -y --no-install-recommends ./
+  fi
+  exit 0
+fi
 ensure_german_locale

@@ -41,6 +41,18 @@ QByteArray MakeDibBlock(const DibBlockShape& shape)
     block.srgb = false;
     block.headerRoom = LeastHeaderRoom;
     block.pattern = {1, 31, 3, false};
+    if (shape.profileBytes != 0) {
+        block.EmbeddedProfile(std::vector<uint8_t>(shape.profileBytes, 0xA5));
+    }
+    if (shape.pixelsLikeMasks) {
+        std::vector<uint8_t> masks;
+        for (int k = 0; k < 3; ++k) {
+            for (int byte = 0; byte < 4; ++byte) {
+                masks.push_back(static_cast<uint8_t>(shape.masks[k] >> (8 * byte)));
+            }
+        }
+        block.pixelBytes.push_back({0, 0, masks});
+    }
     block.storedRows =
         block.RowLength() <= LongestStoredRow ? static_cast<uint32_t>(std::min(block.Rows(), MostStoredRows)) : 0;
 

@@ -12,7 +12,7 @@ namespace PhotoUtilFuzz {
 // One block in a few fields, so that a seed is one row. Its palette holds
 // distinct colours, its pixel bytes follow a pattern of their own with rows
 // padded by 0xEE, and its header names nothing beyond the layout (no image size,
-// resolution or colour space).
+// resolution or colour space, but for a profile).
 struct DibBlockShape
 {
     uint32_t headerSize = 40;
@@ -27,6 +27,11 @@ struct DibBlockShape
     int32_t droppedTailBytes = 0;     // cut from the end of the block
     uint8_t paletteReserved = 0;
     uint8_t fourthByte = 0x80; // of every 32-bit pixel
+    // A colour profile of this many bytes after the rows, embedded in a header
+    // of 124 bytes or more.
+    uint32_t profileBytes = 0;
+    // The first stored pixel bytes repeat the three colour masks.
+    bool pixelsLikeMasks = false;
 };
 
 QByteArray MakeDibBlock(const DibBlockShape& shape);

@@ -13,7 +13,9 @@
 #include <framework/Exception.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -84,68 +86,161 @@ std::string ClipboardLeftClean(const PhotoUtilTest::FakeNativeClipboard& fake, c
     return std::string();
 }
 
-// The pixel format the header names, from the bit count, the compression and,
-// for bit fields, the red mask at offset 40; PIX_FMT_NONE when it names none.
-PixFmt NamedPixelFormat(const QByteArray& block, std::size_t size, uint16_t bitCount, uint32_t compression)
+// What the header names for the frame's pixels: a format whose bytes the
+// stored pixels are, or (convert) BGRA made channel by channel from the masks
+// red, green, blue and alpha (0: no alpha). PIX_FMT_NONE when it names none.
+struct NamedPixels
 {
+    PixFmt format = Vexaro::PIX_FMT_NONE;
+    bool convert = false;
+    uint32_t masks[4] = {0, 0, 0, 0};
+};
+
+// One run of set bits: adding the lowest set bit clears the whole run.
+bool OneRun(uint32_t mask)
+{
+    const uint64_t m = mask;
+    return m != 0 && (m & (m + (m & (~m + 1)))) == 0;
+}
+
+int BitsSet(uint32_t mask)
+{
+    int count = 0;
+    for (; mask != 0; mask &= mask - 1) {
+        ++count;
+    }
+    return count;
+}
+
+NamedPixels NamedPixelFormat(const QByteArray& block, std::size_t size, uint32_t headerSize, uint16_t bitCount,
+                             uint32_t compression)
+{
+    NamedPixels named;
     if (compression != 0 && compression != 3) {
-        return Vexaro::PIX_FMT_NONE;
+        return named;
     }
     if (bitCount == 8) {
-        return Vexaro::PIX_FMT_PAL8;
-    }
-    if (bitCount != 24 && bitCount != 32) {
-        return Vexaro::PIX_FMT_NONE;
+        named.format = Vexaro::PIX_FMT_PAL8;
+        return named;
     }
     const bool is24 = bitCount == 24;
     if (compression == 0) {
-        return is24 ? Vexaro::PIX_FMT_BGR24 : Vexaro::PIX_FMT_BGRA;
+        if (bitCount == 24 || bitCount == 32) {
+            named.format = is24 ? Vexaro::PIX_FMT_BGR24 : Vexaro::PIX_FMT_BGRA;
+        }
+        return named;
     }
-    if (size < 44) {
-        return Vexaro::PIX_FMT_NONE;
+    // Bit fields: the three masks after a 40-byte header or in a longer one
+    // (52 bytes at least), the alpha mask in a header that reaches it.
+    if ((bitCount != 16 && bitCount != 24 && bitCount != 32) || (headerSize != 40 && headerSize < 52) || size < 52) {
+        return named;
     }
-    const uint32_t red = U32At(block, 40);
-    if (red & 0x00FF0000u) {
-        return is24 ? Vexaro::PIX_FMT_BGR24 : Vexaro::PIX_FMT_BGRA;
+    uint32_t masks[4] = {U32At(block, 40), U32At(block, 44), U32At(block, 48), headerSize >= 56 ? U32At(block, 52) : 0};
+    const uint64_t pixelBits = bitCount == 32 ? 0xFFFFFFFFu : (uint64_t{1} << bitCount) - 1;
+    uint32_t all = 0;
+    int bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (masks[k] == 0 && k == 3) {
+            continue;
+        }
+        if (!OneRun(masks[k]) || (masks[k] & ~pixelBits) != 0) {
+            return named;
+        }
+        all |= masks[k];
+        bits += BitsSet(masks[k]);
     }
-    if (red & 0x000000FFu) {
-        return is24 ? Vexaro::PIX_FMT_RGB24 : Vexaro::PIX_FMT_RGBA;
+    if (bits != BitsSet(all)) {
+        return named; // two masks share a bit
     }
-    return Vexaro::PIX_FMT_NONE;
+    const bool alphaFourth = masks[3] == 0 || masks[3] == 0xFF000000u;
+    const bool bytes = is24 ? masks[3] == 0 : bitCount == 32 && alphaFourth;
+    if (bytes && masks[0] == 0x00FF0000u && masks[1] == 0x0000FF00u && masks[2] == 0x000000FFu) {
+        named.format = is24 ? Vexaro::PIX_FMT_BGR24 : Vexaro::PIX_FMT_BGRA;
+        return named;
+    }
+    if (bytes && masks[0] == 0x000000FFu && masks[1] == 0x0000FF00u && masks[2] == 0x00FF0000u) {
+        named.format = is24 ? Vexaro::PIX_FMT_RGB24 : Vexaro::PIX_FMT_RGBA;
+        return named;
+    }
+    // A 32-bit fourth byte no colour uses is alpha when no mask names one.
+    if (masks[3] == 0 && bitCount == 32 && ((masks[0] | masks[1] | masks[2]) & 0xFF000000u) == 0) {
+        masks[3] = 0xFF000000u;
+    }
+    named.format = Vexaro::PIX_FMT_BGRA;
+    named.convert = true;
+    std::copy(std::begin(masks), std::end(masks), named.masks);
+    return named;
+}
+
+// A channel of the pixel at 8 bits, the nearest to its share of the mask's
+// largest value; 255 for no mask.
+uint8_t Channel8(uint32_t pixel, uint32_t mask)
+{
+    if (mask == 0) {
+        return 0xFF;
+    }
+    uint32_t low = mask & (~mask + 1);
+    const double value = static_cast<double>((pixel & mask) / low);
+    const double largest = static_cast<double>(mask / low);
+    return static_cast<uint8_t>(std::lround(value * 255.0 / largest));
+}
+
+uint32_t StoredPixel(const uint8_t* p, std::size_t bytes)
+{
+    uint32_t pixel = 0;
+    for (std::size_t k = 0; k < bytes; ++k) {
+        pixel |= static_cast<uint32_t>(p[k]) << (8 * k);
+    }
+    return pixel;
 }
 
 // Whether the frame's rows are the stored rows beginning at `offset`, each in the
-// place the stored height's sign gives it. A 32-bit bitmap whose fourth bytes are
-// all zero may arrive opaque instead.
+// place the stored height's sign gives it: the stored bytes, or for converted
+// pixels the BGRA bytes of their masks. A 32-bit bitmap whose fourth bytes are
+// all zero, or a converted one whose alpha is zero in every pixel, may arrive
+// opaque instead.
 bool RowsMatch(IDataVideo& frame, const QByteArray& block, std::size_t size, std::size_t offset, std::size_t rowLength,
-               std::size_t stride, uint32_t rows, bool bottomUp, uint16_t bitCount)
+               std::size_t stride, uint32_t rows, bool bottomUp, uint16_t bitCount, const NamedPixels& named)
 {
     if (rows == 0 || offset > size || size - offset < rowLength ||
         static_cast<uint64_t>(rows - 1) > (size - offset - rowLength) / std::max<std::size_t>(stride, 1)) {
         return false; // the rows would not fit in the block
     }
+    const std::size_t pixelBytes = bitCount / 8;
+    const std::size_t frameRowLength = named.convert ? rowLength / pixelBytes * 4 : rowLength;
     const auto plane = frame.GetPlane(0);
     if (plane.GetData() == nullptr || plane.GetRows() < static_cast<int64_t>(rows) || plane.GetRowLength() < 0 ||
-        static_cast<std::size_t>(plane.GetRowLength()) < rowLength) {
+        static_cast<std::size_t>(plane.GetRowLength()) < frameRowLength) {
         return false;
     }
     const auto* stored = reinterpret_cast<const uint8_t*>(block.constData()) + offset;
-    bool allFourthZero = bitCount == 32;
-    for (uint32_t i = 0; i < rows && allFourthZero; ++i) {
-        for (std::size_t k = 3; k < rowLength; k += 4) {
-            if (stored[i * stride + k] != 0) {
-                allFourthZero = false;
+    const uint32_t alphaMask = named.convert ? named.masks[3] : (bitCount == 32 ? 0xFF000000u : 0);
+    bool allAlphaZero = alphaMask != 0;
+    for (uint32_t i = 0; i < rows && allAlphaZero; ++i) {
+        for (std::size_t k = 0; k + pixelBytes <= rowLength; k += pixelBytes) {
+            if ((StoredPixel(stored + i * stride + k, pixelBytes) & alphaMask) != 0) {
+                allAlphaZero = false;
                 break;
             }
         }
     }
-    for (int pass = 0; pass < (allFourthZero ? 2 : 1); ++pass) {
+    for (int pass = 0; pass < (allAlphaZero ? 2 : 1); ++pass) {
         const bool opaque = pass == 1;
         bool same = true;
         for (uint32_t i = 0; i < rows && same; ++i) {
             const int32_t row = static_cast<int32_t>(bottomUp ? rows - 1 - i : i);
             const uint8_t* got = plane.GetOffsetPtr(0, row);
             const uint8_t* want = stored + i * stride;
+            if (named.convert) {
+                for (std::size_t x = 0; x * pixelBytes < rowLength && same; ++x) {
+                    const uint32_t pixel = StoredPixel(want + x * pixelBytes, pixelBytes);
+                    const uint8_t expected[4] = {Channel8(pixel, named.masks[2]), Channel8(pixel, named.masks[1]),
+                                                 Channel8(pixel, named.masks[0]),
+                                                 opaque ? uint8_t{0xFF} : Channel8(pixel, named.masks[3])};
+                    same = std::memcmp(got + 4 * x, expected, 4) == 0;
+                }
+                continue;
+            }
             for (std::size_t k = 0; k < rowLength; ++k) {
                 const uint8_t expected = (opaque && k % 4 == 3) ? 0xFF : want[k];
                 if (got[k] != expected) {
@@ -220,9 +315,25 @@ std::string DescribeFrameMismatch(IDataVideo& frame, const QByteArray& block, st
         return "frame " + std::to_string(info.width) + "x" + std::to_string(info.height) + " for a header of " +
                std::to_string(width) + "x" + std::to_string(height);
     }
-    const PixFmt named = NamedPixelFormat(block, size, bitCount, compression);
-    if (named == Vexaro::PIX_FMT_NONE || frame.GetPixFmt() != named) {
-        return "pixel format " + std::to_string(frame.GetPixFmt()) + " for a header naming " + std::to_string(named);
+    const NamedPixels named = NamedPixelFormat(block, size, headerSize, bitCount, compression);
+    if (named.format == Vexaro::PIX_FMT_NONE || frame.GetPixFmt() != named.format) {
+        return "pixel format " + std::to_string(frame.GetPixFmt()) + " for a header naming " +
+               std::to_string(named.format);
+    }
+
+    // An embedded or linked profile of a version-5 header lies inside the
+    // block, after everything else: the rows end before it.
+    std::size_t end = size;
+    if (headerSize >= 124) {
+        const uint32_t colourSpace = U32At(block, 56);
+        const uint32_t profileOffset = U32At(block, 112);
+        const uint32_t profileSize = U32At(block, 116);
+        if ((colourSpace == 0x4D424544u || colourSpace == 0x4C494E4Bu) && profileSize != 0) {
+            if (profileOffset < headerSize || uint64_t{profileOffset} + profileSize > size) {
+                return "a frame for a profile the block cannot hold";
+            }
+            end = profileOffset;
+        }
     }
 
     const std::size_t rowLength = static_cast<std::size_t>(bitCount / 8) * static_cast<uint32_t>(width);
@@ -231,7 +342,7 @@ std::string DescribeFrameMismatch(IDataVideo& frame, const QByteArray& block, st
     std::vector<std::size_t> offsets;
     if (bitCount == 8) {
         const uint32_t entries = coloursUsed == 0 ? 256 : coloursUsed;
-        if (entries > 256 || headerSize + std::size_t{entries} * 4 > size) {
+        if (entries > 256 || headerSize + std::size_t{entries} * 4 > end) {
             return "a frame for a palette the block cannot hold";
         }
         if (!PaletteMatches(frame, block, headerSize, entries)) {
@@ -252,7 +363,7 @@ std::string DescribeFrameMismatch(IDataVideo& frame, const QByteArray& block, st
             }
         }
         for (const uint64_t start : tableStarts) {
-            if (start + table <= size) {
+            if (start + table <= end) {
                 offsets.push_back(static_cast<std::size_t>(start + table));
             }
         }
@@ -261,7 +372,7 @@ std::string DescribeFrameMismatch(IDataVideo& frame, const QByteArray& block, st
         }
     }
     for (const std::size_t offset : offsets) {
-        if (RowsMatch(frame, block, size, offset, rowLength, stride, rows, bottomUp, bitCount)) {
+        if (RowsMatch(frame, block, end, offset, rowLength, stride, rows, bottomUp, bitCount, named)) {
             return std::string();
         }
     }

@@ -14,7 +14,9 @@ using PhotoUtilTest::RedMask;
 
 // Each shape: header size, width, height, bit count, compression, colours used,
 // palette entries, masks, whether the masks follow the header, bytes cut from
-// the end, the palette's reserved byte, the fourth byte of 32-bit pixels.
+// the end, the palette's reserved byte, the fourth byte of 32-bit pixels, the
+// bytes of a colour profile after the rows, whether the first pixels repeat the
+// masks.
 const DibBlockShape Rgb24 = {40, 3, 2};
 const DibBlockShape Narrow = {40, 1, 2};
 const DibBlockShape Rgba = {40, 3, 2, 32, 3, 0, 0, {BlueMask, GreenMask, RedMask, 0}, true};
@@ -58,6 +60,26 @@ const DibBlockShape Shapes[] = {
     {124, 3, 2, 32, 3, 3, 3, {BlueMask, GreenMask, RedMask, 0}, true},
     {40, 3, 2, 24, 0, 4, 4, {}, false, 4},
     {40, 3, 2, 24, 0, 0xFFFFFFFF, 4},
+    // Bit fields of other layouts, converted channel by channel: 5-5-5 and 5-6-5
+    // at 16 bits after a 40-byte header and in a version-5 one with alpha; green
+    // and blue swapped; 10-10-10 with and without two bits of alpha; red low and
+    // green high at 24 bits; masks that overlap, and that leave the pixel.
+    {40, 4, 2, 16, 3, 0, 0, {0x7C00, 0x03E0, 0x001F, 0}, true},
+    {40, 3, -2, 16, 3, 0, 0, {0xF800, 0x07E0, 0x001F, 0}, true},
+    {124, 3, 2, 16, 3, 0, 0, {0x7C00, 0x03E0, 0x001F, 0x8000}},
+    {40, 3, 2, 32, 3, 0, 0, {0x00FF0000, 0x000000FF, 0x0000FF00, 0}, true},
+    {40, 3, 2, 32, 3, 0, 0, {0x00FF0000, 0x000000FF, 0x0000FF00, 0}, true, 0, 0, 0},
+    {124, 3, 2, 32, 3, 0, 0, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}},
+    {124, 3, 2, 32, 3, 0, 0, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}},
+    {124, 3, 2, 24, 3, 0, 0, {0x0000FF, 0xFF0000, 0x00FF00, 0}},
+    {124, 3, 2, 32, 3, 0, 0, {RedMask, 0x0001FF00, BlueMask, 0}},
+    {40, 3, 2, 16, 3, 0, 0, {0x7C00, 0x03E0, 0x001F0000, 0}, true},
+    // A version-5 header with a colour profile after the rows: pixels that
+    // repeat the masks, masks repeated, a palette; a profile cut short.
+    {124, 4, 3, 32, 3, 0, 0, {RedMask, GreenMask, BlueMask, AlphaMask}, false, 0, 0, 0x80, 32, true},
+    {124, 4, 3, 32, 3, 0, 0, {RedMask, GreenMask, BlueMask, AlphaMask}, true, 0, 0, 0x80, 32},
+    {124, 5, 3, 8, 0, 16, 16, {}, false, 0, 0, 0x80, 16},
+    {124, 3, 2, 24, 0, 0, 0, {}, false, 1, 0, 0x80, 16},
 };
 
 } // namespace

@@ -22,9 +22,12 @@ public:
     static boost::intrusive_ptr<Proc::IDataVideo> ImageToFrame(const QImage& image);
     /// The file decoded into a frame; empty when it cannot be read (one WARNING record).
     static boost::intrusive_ptr<Proc::IDataVideo> LoadFrame(const QString& path);
-    /// LoadFrame then the framework's frame-to-pixmap conversion; null when nothing loads.
+    /// LoadFrame then the framework's frame-to-pixmap conversion; null when nothing loads, and null
+    /// without a QGuiApplication (one WARNING record; Qt itself ends a process that makes any pixmap,
+    /// even a null one, before an application object exists).
     static QPixmap LoadPixmap(const QString& path);
-    /// Encoded image bytes decoded into a pixmap; null when they decode to nothing.
+    /// Encoded image bytes decoded into a pixmap; null when they decode to nothing, and null without
+    /// a QGuiApplication as above.
     static QPixmap LoadPixmap(const QByteArray& bytes);
 };
 

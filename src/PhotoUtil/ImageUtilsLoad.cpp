@@ -14,6 +14,8 @@
 #include <framework/PixFmt.h>
 #include <framework/QtImageUtils.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <boost/exception/get_error_info.hpp>
 #include <cstdint>
 #include <exception>
@@ -45,6 +47,18 @@ boost::intrusive_ptr<Proc::IEffectVideoIO> MakeDecoder()
     return dynamic_cast<Proc::IEffectVideoIO*>(effect.get());
 }
 
+// A pixmap needs Qt's platform, which only a QGuiApplication starts: without
+// one the conversion would end the process. Qt allows the null pixmap once any
+// application object exists.
+bool PixmapsPossible()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        return true;
+    }
+    Log::Warning(Log::Sites::LoadPixmapWithoutGuiApplication, "LoadPixmap needs a QGuiApplication; no pixmap is made");
+    return false;
+}
+
 } // namespace
 
 boost::intrusive_ptr<Proc::IDataVideo> ImageUtils::LoadFrame(const QString& path)
@@ -71,6 +85,9 @@ boost::intrusive_ptr<Proc::IDataVideo> ImageUtils::LoadFrame(const QString& path
 
 QPixmap ImageUtils::LoadPixmap(const QString& path)
 {
+    if (!PixmapsPossible()) {
+        return QPixmap();
+    }
     QPixmap result;
     const boost::intrusive_ptr<Proc::IDataVideo> frame = LoadFrame(path);
     if (frame) {
@@ -82,6 +99,9 @@ QPixmap ImageUtils::LoadPixmap(const QString& path)
 
 QPixmap ImageUtils::LoadPixmap(const QByteArray& bytes)
 {
+    if (!PixmapsPossible()) {
+        return QPixmap();
+    }
     const Proc::SettingsEffectVideoIO settings(Proc::SettingsEffectVideoIO::Decode, std::string());
     const boost::intrusive_ptr<Proc::IEffectVideoIO> effect = MakeDecoder();
     // A framework without a decoding effect decodes nothing.

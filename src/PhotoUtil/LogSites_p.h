@@ -18,15 +18,19 @@ inline constexpr Site UnsupportedClipboardData{"Clipboard/Clipboard", 111};
 inline constexpr Site ClipboardDataNotValid{"Clipboard/Clipboard", 280};
 // The library's own guards against what other programs put on the clipboard.
 inline constexpr Site ClipboardPictureTooLarge{"Clipboard/Clipboard", 150};
+inline constexpr Site ClipboardPictureSizeUnknown{"Clipboard/Clipboard", 151};
 inline constexpr Site ClipboardReadFailed{"Clipboard/Clipboard", 160};
 // The copy's PNG could not be made: the request it was for is served nothing.
 inline constexpr Site ClipboardPngEncodeFailed{"Clipboard/Clipboard", 170};
+inline constexpr Site ClipboardFileNotOpened{"Clipboard/Clipboard", 180};
+inline constexpr Site ClipboardOwnerSilent{"Clipboard/Clipboard", 172};
 inline constexpr Site ColorspaceNotSupported{"ImageUtils", 44};
 inline constexpr Site ImageToFrameStdException{"ImageUtils", 63};
 inline constexpr Site ImageToFrameUnknownError{"ImageUtils", 68};
 inline constexpr Site LoadFrameFrameworkException{"ImageUtils", 87};
 inline constexpr Site LoadFrameStdException{"ImageUtils", 91};
 inline constexpr Site LoadFrameUnknownError{"ImageUtils", 95};
+inline constexpr Site LoadPixmapWithoutGuiApplication{"ImageUtils", 103};
 } // namespace Sites
 
 // Verbosity levels of the verbose records.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PhotoUtil/ForeignText_p.h"
 #include "PhotoUtil/LogSites_p.h"
 
 #include <cstdint>
@@ -33,11 +34,8 @@ inline void Verbose(const Site& site, int level, std::string_view text)
     }
 }
 
-// Text another program chose (a clipboard format name), made safe for a record:
-// control characters (C0, DEL and, in UTF-8, C1) are written as escapes, so the
-// text can neither start a line that looks like a record of its own nor send
-// escape sequences to the terminal showing the log.
-std::string EscapeForeignText(std::string_view utf8);
+// Text another program chose, made safe for a record (ForeignText_p.h).
+using Vexaro::PhotoUtil::EscapeForeignText;
 
 // The WARNING written when a clipboard picture declares more pixels than the
 // decode budget allows; it is then not decoded.

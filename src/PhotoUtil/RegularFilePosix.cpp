@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1Char>
+#include <QTemporaryDir>
 #include <QtGlobal>
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
@@ -13,6 +14,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,6 +76,28 @@ OpenedFile OpenRegularFile(const QString& path, QFile& file)
     }
     return OpenedFile::Regular;
 }
+
+// The descriptor's own name, /proc/self/fd/N, opens the same file, not
+// whatever the path names by now (and no write lease can be taken on it
+// meanwhile: a lease needs a file that no one else holds open). A link to it
+// in a folder of this process's own carries the path's suffix.
+OpenFileName::OpenFileName(const QString& path, const QFile& file)
+    : m_name(QStringLiteral("/proc/self/fd/") + QString::number(file.handle()))
+{
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()) {
+        return;
+    }
+    const QStringView suffix = FileSuffix(path);
+    const QString link =
+        folder->filePath(suffix.isEmpty() ? QStringLiteral("file") : QStringLiteral("file.") + suffix.toString());
+    if (::symlink(QFile::encodeName(m_name).constData(), QFile::encodeName(link).constData()) == 0) {
+        m_name = link;
+        m_folder = std::move(folder);
+    }
+}
+
+OpenFileName::~OpenFileName() = default;
 
 // What QFileInfo::suffix() gives on this system, without building a QFileInfo.
 QStringView FileSuffix(const QString& path)

@@ -15,6 +15,12 @@ OpenedFile OpenRegularFile(const QString& path, QFile& file)
     return file.open(QIODevice::ReadOnly) ? OpenedFile::Regular : OpenedFile::Failed;
 }
 
+// Qt opens files without FILE_SHARE_DELETE: while `file` is open, nothing can
+// be renamed over its name nor can it be removed, so the name is that file.
+OpenFileName::OpenFileName(const QString& path, const QFile& /*file*/) : m_name(path) {}
+
+OpenFileName::~OpenFileName() = default;
+
 // QFileInfo's file name is always the end of the path (it only turns
 // backslashes into slashes), so its suffix is the end of the path too.
 QStringView FileSuffix(const QString& path)

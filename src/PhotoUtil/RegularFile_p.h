@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <QTemporaryDir>
+#include <memory>
 
 class QFile;
 
@@ -22,6 +24,26 @@ enum class OpenedFile
 // Opens the path for reading into `file`, and keeps it open only when it is a
 // regular file.
 OpenedFile OpenRegularFile(const QString& path, QFile& file);
+
+// A name under which a loader that opens files by name reads the very file
+// that `file` (from OpenRegularFile of `path`) holds open, whatever `path`
+// names by then: a FIFO renamed over it, another file. It keeps the path's
+// suffix, which readers take as a hint of the format. Valid while both it and
+// `file` live.
+class OpenFileName
+{
+public:
+    OpenFileName(const QString& path, const QFile& file);
+    ~OpenFileName();
+    OpenFileName(const OpenFileName&) = delete;
+    OpenFileName& operator=(const OpenFileName&) = delete;
+
+    const QString& Path() const { return m_name; }
+
+private:
+    QString m_name;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
 
 // What QFileInfo::suffix() gives for the path: the text after the last dot of
 // its file name, empty without a dot. A view into the path.

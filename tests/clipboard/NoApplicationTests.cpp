@@ -6,11 +6,16 @@
 #include "NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
+#include "support/LogCapture.h"
+#include "support/TestFiles.h"
+
+#include <PhotoUtil/ImageUtils.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace PhotoUtilTest {
 namespace {
@@ -115,6 +120,25 @@ TEST_F(CoreApplicationOnly, PasteDeliversANullPixmap)
     Vexaro::PhotoUtil::GetClipboardData(client, converter);
     EXPECT_TRUE(called);
     EXPECT_TRUE(pasted.isNull());
+}
+
+// Loading a pixmap would need Qt's platform: the null pixmap and one record
+// instead of the end of the process.
+TEST_F(CoreApplicationOnly, LoadPixmapGivesTheNullPixmapAndOneWarning)
+{
+    TestFolder folder;
+    const QImage picture(3, 2, QImage::Format_RGB32);
+    const QString path = folder.Save("in.png", picture, "PNG");
+    ASSERT_FALSE(path.isEmpty());
+    const LogRecord warning{"ImageUtils", 103, google::GLOG_WARNING,
+                            "LoadPixmap needs a QGuiApplication; no pixmap is made"};
+    for (const bool fromFile : {true, false}) {
+        LogCapture capture;
+        const QPixmap pixmap = fromFile ? Vexaro::PhotoUtil::ImageUtils::LoadPixmap(path)
+                                        : Vexaro::PhotoUtil::ImageUtils::LoadPixmap(Encode(picture, "PNG"));
+        EXPECT_TRUE(pixmap.isNull());
+        EXPECT_EQ(capture.Records(), std::vector<LogRecord>{warning}) << (fromFile ? "file" : "bytes");
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@ namespace {
 constexpr uint32_t ColourSpaceSrgb = 0x73524742; // LCS_sRGB, 'sRGB'
 constexpr uint32_t IntentImages = 4;             // LCS_GM_IMAGES
 constexpr uint32_t BmpFileHeaderBytes = 14;
+constexpr uint32_t ProfileEmbedded = 0x4D424544; // PROFILE_EMBEDDED, 'MBED'
+constexpr uint32_t ProfileLinked = 0x4C494E4B;   // PROFILE_LINKED, 'LINK'
 
 void PutU32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value)
 {
@@ -113,6 +115,36 @@ DibBlock& DibBlock::OverwriteU32(std::size_t offset, uint32_t value)
     return *this;
 }
 
+DibBlock& DibBlock::PixelValues(std::vector<std::vector<uint32_t>> rows)
+{
+    const std::size_t bytesPerPixel = bitCount / 8;
+    rowBytes = [rows = std::move(rows), bytesPerPixel](int32_t storedRow) {
+        std::vector<uint8_t> bytes;
+        for (const uint32_t value : rows.at(static_cast<std::size_t>(storedRow))) {
+            for (std::size_t k = 0; k < bytesPerPixel; ++k) {
+                bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
+            }
+        }
+        return bytes;
+    };
+    return *this;
+}
+
+DibBlock& DibBlock::EmbeddedProfile(std::vector<uint8_t> bytes)
+{
+    profile = std::move(bytes);
+    profileLinked = false;
+    return *this;
+}
+
+DibBlock& DibBlock::LinkedProfile(const std::string& fileName)
+{
+    profile.assign(fileName.begin(), fileName.end());
+    profile.push_back(0);
+    profileLinked = true;
+    return *this;
+}
+
 std::size_t DibBlock::RowLength() const
 {
     return (static_cast<std::size_t>(bitCount) * static_cast<std::size_t>(width > 0 ? width : 0) + 7) / 8;
@@ -121,6 +153,16 @@ std::size_t DibBlock::RowLength() const
 std::size_t DibBlock::RowsOffset() const
 {
     return std::max(headerSize, headerRoom) + 4 * masksAfterHeader.size() + 4 * palette.size();
+}
+
+std::size_t DibBlock::ProfileOffset() const
+{
+    const std::size_t stored = storedRows ? *storedRows : static_cast<std::size_t>(Rows());
+    std::size_t rowsBytes = stored * StoredStride();
+    if (!finalPadding && stored > 0) {
+        rowsBytes -= StoredStride() - RowLength();
+    }
+    return RowsOffset() + rowsBytes + trailingBytes;
 }
 
 std::vector<uint8_t> DibBlock::StoredRow(int32_t storedRow) const
@@ -140,7 +182,7 @@ std::vector<uint8_t> DibBlock::Build() const
     if (!finalPadding && stored > 0) {
         rowsBytes -= stride - length;
     }
-    std::vector<uint8_t> bytes(RowsOffset() + rowsBytes + trailingBytes, 0);
+    std::vector<uint8_t> bytes(RowsOffset() + rowsBytes + trailingBytes + profile.size(), 0);
 
     // The header, as far as its size reaches.
     std::vector<uint8_t> header(std::max(headerSize, V5HeaderBytes), 0);
@@ -160,6 +202,12 @@ std::vector<uint8_t> DibBlock::Build() const
     if (srgb) {
         PutU32(header, 56, ColourSpaceSrgb);
         PutU32(header, 108, IntentImages);
+    }
+    if (!profile.empty()) {
+        PutU32(header, 56, profileLinked ? ProfileLinked : ProfileEmbedded);
+        PutU32(header, 108, IntentImages);
+        PutU32(header, 112, static_cast<uint32_t>(ProfileOffset()));
+        PutU32(header, 116, static_cast<uint32_t>(profile.size()));
     }
     std::memcpy(bytes.data(), header.data(), std::min<std::size_t>(headerSize, bytes.size()));
 
@@ -181,6 +229,7 @@ std::vector<uint8_t> DibBlock::Build() const
         std::memset(bytes.data() + offset + given, paddingByte, end - given);
         offset += stride;
     }
+    std::copy(profile.begin(), profile.end(), bytes.begin() + static_cast<std::ptrdiff_t>(ProfileOffset()));
     for (const auto& [at, value] : overwrites) {
         PutU32(bytes, at, value);
     }

@@ -7,7 +7,8 @@
 // MinGW-w64 build compiles it too.
 //
 // A block is, in this order: the header, the masks written after it (if any),
-// the palette or colour table (if any), the rows, then any trailing bytes.
+// the palette or colour table (if any), the rows, then any trailing bytes, then
+// a colour profile (if any).
 // Every field is a plain member, so that a table of cases holds one block per
 // row; the setters below chain the same fields for blocks built in place.
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,13 @@ struct DibBlock
     std::function<std::vector<uint8_t>(int32_t storedRow)> rowBytes = nullptr;
     uint8_t paddingByte = PaddingByte;
 
+    // A colour profile after the rows and the trailing bytes, where a packed
+    // bitmap carries it. A header of 124 bytes or more then names it: embedded
+    // (the profile's bytes) or linked (the bytes are a file name), with its
+    // offset from the block's start and its size.
+    std::vector<uint8_t> profile = {};
+    bool profileLinked = false;
+
     static DibBlock Info(int32_t width, int32_t height, uint16_t bitCount, uint32_t compression)
     {
         return DibBlock{InfoHeaderBytes, width, height, bitCount, compression};
@@ -126,6 +135,11 @@ struct DibBlock
     DibBlock& WithoutFinalPadding();
     DibBlock& TrailingBytes(std::size_t count);
     DibBlock& OverwriteU32(std::size_t offset, uint32_t value);
+    // The stored pixels as values of bitCount bits (16, 24 or 32), written
+    // little-endian, one list per stored row; set after the bit count.
+    DibBlock& PixelValues(std::vector<std::vector<uint32_t>> rows);
+    DibBlock& EmbeddedProfile(std::vector<uint8_t> bytes);
+    DibBlock& LinkedProfile(const std::string& fileName); // stored with its terminating zero
 
     std::vector<uint8_t> Build() const;
     // The block as a .bmp file: the 14-byte file header, then the block.
@@ -138,6 +152,8 @@ struct DibBlock
     int32_t Width() const { return width; }
     bool BottomUp() const { return height > 0; }
     std::size_t RowsOffset() const;
+    // Where the profile begins: after the stored rows and the trailing bytes.
+    std::size_t ProfileOffset() const;
     // The pixel bytes of one stored row as the block holds them, without padding.
     std::vector<uint8_t> StoredRow(int32_t storedRow) const;
 };

@@ -1,7 +1,12 @@
 #include "ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <unistd.h>
 
 namespace PhotoUtilTest {
 
@@ -125,6 +130,80 @@ Finished RunChild(const QString& program, const QStringList& arguments, const QP
 {
     Child child(program, arguments, environment, input);
     return child.Finish(milliseconds);
+}
+
+namespace {
+
+const QString SetPriv = QStringLiteral("setpriv");
+const QStringList AsNobody{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                           QStringLiteral("--clear-groups")};
+
+// The libraries the program loads from outside the system's folders, as the
+// dynamic loader finds them.
+QStringList OwnLibraries(const QString& program)
+{
+    const Finished ldd = RunChild(QStringLiteral("ldd"), {program}, QProcessEnvironment::systemEnvironment());
+    static const QRegularExpression line(QStringLiteral("=>\\s+(/\\S+)\\s+\\("));
+    QStringList libraries;
+    for (const QString& text : NonEmptyLines(ldd.out)) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QString path = match.captured(1);
+        if (!path.startsWith(QLatin1String("/usr/")) && !path.startsWith(QLatin1String("/lib"))) {
+            libraries << path;
+        }
+    }
+    return libraries;
+}
+
+} // namespace
+
+ToolAsAnotherUser::ToolAsAnotherUser(const QProcessEnvironment& environment) : m_environment(environment)
+{
+    if (::geteuid() != 0) {
+        m_program = ToolPath();
+        return;
+    }
+    if (QStandardPaths::findExecutable(SetPriv).isEmpty()) {
+        m_problem = QStringLiteral("running as root, and setpriv is missing to run the tool as another user");
+        return;
+    }
+    m_program = SetPriv;
+    m_prefix = AsNobody + QStringList{ToolPath()};
+    if (Run({QStringLiteral("--version")}).code == 0) {
+        return;
+    }
+    // Nobody cannot run it where it was built: a copy where nobody can.
+    m_copy = std::make_unique<QTemporaryDir>();
+    const QString folder = m_copy->path();
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther;
+    bool copied = m_copy->isValid() && QFile::setPermissions(folder, open);
+    const QString tool = QDir(folder).filePath(QFileInfo(ToolPath()).fileName());
+    copied = copied && QFile::copy(ToolPath(), tool) && QFile::setPermissions(tool, open);
+    for (const QString& library : OwnLibraries(ToolPath())) {
+        const QString copy = QDir(folder).filePath(QFileInfo(library).fileName());
+        copied = copied && QFile::copy(library, copy) && QFile::setPermissions(copy, open);
+    }
+    m_environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder);
+    m_prefix = AsNobody + QStringList{tool};
+    const Finished version = Run({QStringLiteral("--version")});
+    if (!copied || version.code != 0) {
+        m_problem = QStringLiteral("running as root, and nobody cannot run the tool, nor a copy of it in %1 "
+                                   "(exit %2: %3)")
+                        .arg(folder)
+                        .arg(version.code)
+                        .arg(QString::fromUtf8(version.err).trimmed());
+    }
+}
+
+ToolAsAnotherUser::~ToolAsAnotherUser() = default;
+
+Finished ToolAsAnotherUser::Run(const QStringList& arguments, const QByteArray& input) const
+{
+    return RunChild(m_program, m_prefix + arguments, m_environment, input);
 }
 
 QStringList NonEmptyLines(const QByteArray& text)

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace PhotoUtilTest {
@@ -60,6 +61,31 @@ private:
 // Runs a program to its end.
 Finished RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                   const QByteArray& input = {}, int milliseconds = 20000);
+
+// The tool run as a user for whom a file's permissions are real: this one, or
+// nobody (through setpriv) when the tests run as root, who reads every file.
+// Nobody may be unable to reach the build folder (a build under a home folder
+// of mode 700): the tool and the libraries it loads from outside the system's
+// folders are then copied to a folder nobody may run them from.
+class ToolAsAnotherUser
+{
+public:
+    explicit ToolAsAnotherUser(const QProcessEnvironment& environment);
+    ~ToolAsAnotherUser();
+    ToolAsAnotherUser(const ToolAsAnotherUser&) = delete;
+    ToolAsAnotherUser& operator=(const ToolAsAnotherUser&) = delete;
+
+    // Why the tool cannot be run so (the test then skips with it); empty when it can.
+    const QString& Problem() const { return m_problem; }
+    Finished Run(const QStringList& arguments, const QByteArray& input = {}) const;
+
+private:
+    QProcessEnvironment m_environment;
+    QString m_program;
+    QStringList m_prefix; // before the tool's own arguments
+    QString m_problem;
+    std::unique_ptr<QTemporaryDir> m_copy;
+};
 
 // The lines of a program's output, the empty ones left out.
 QStringList NonEmptyLines(const QByteArray& text);

@@ -9,10 +9,12 @@
 #include "support/TestFiles.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -83,6 +85,18 @@ TEST_F(ClipboardCommands, CopyWithoutPrivateMentionsNone)
     EXPECT_EQ(Lines(paste.err), QStringList{"Image 12x9"});
 }
 
+// The pasted picture's PNG is written by the library's own encoder.
+TEST_F(ClipboardCommands, PasteWritesPngThroughTheLibrarysEncoder)
+{
+    ASSERT_EQ(RunTool({"copy", m_mainPath, "--serve", "0"}).code, 0);
+    const QString out = m_folder.Path("pasted.png");
+    const uint64_t before = Vexaro::PhotoUtil::PngEncodeCount();
+    const auto paste = RunTool({"paste", out});
+    ASSERT_EQ(paste.code, 0) << paste.err;
+    EXPECT_EQ(Vexaro::PhotoUtil::PngEncodeCount() - before, 1u);
+    EXPECT_EQ(ReadPicture(out), Comparable(m_main));
+}
+
 struct ItemsCase
 {
     const char* label;
@@ -123,10 +137,21 @@ TEST_P(SceneItemsRoundTrip, EveryByteComesBack)
     EXPECT_EQ(file.readAll().toStdString(), c.bytes);
 }
 
+// Longer than one block of standard input, and not a whole number of them.
+std::string LongItems()
+{
+    std::string items(5 * 64 * 1024 + 17, '\0');
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i] = static_cast<char>(i * 7 % 251);
+    }
+    return items;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SceneItemsRoundTrip,
                          ::testing::Values(ItemsCase{"ZeroBytesFromStdin", std::string("a\0b\0c", 5), false},
                                            ItemsCase{"BinaryFromFile", std::string("\0\xff\x01\n\r\0", 6), true},
-                                           ItemsCase{"Empty", std::string(), false}),
+                                           ItemsCase{"Empty", std::string(), false},
+                                           ItemsCase{"LongFromStdin", LongItems(), false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ClipboardCommands, EmptyClipboardProbesNoDataAndPasteWritesNothing)
@@ -226,6 +251,81 @@ TEST_F(ClipboardCommands, WatchWithoutCountEndsWellAtTheTimeout)
     EXPECT_EQ(watch.code, 0) << watch.err;
     EXPECT_TRUE(watch.out.empty());
 }
+
+// Type names that would forge a line of their own (a log record) and drive
+// the terminal (clear it, retitle it), as an owner may offer them.
+const QString ForgedText = QStringLiteral("text/x-forged\nE1226 07:00:00.000000 1 Clipboard:47] \x1b[2J");
+const QString ForgedText2 = QString::fromUtf8("text/x-other\x1b]0;title\x07\xc2\x9b");
+const QString ForgedImage = QStringLiteral("image/x-forged\r\tend");
+// How the tool prints them.
+const QString ForgedTextShown = QStringLiteral("text/x-forged\\nE1226 07:00:00.000000 1 Clipboard:47] \\x1b[2J");
+const QString ForgedText2Shown = QStringLiteral("text/x-other\\x1b]0;title\\x07\\u009b");
+const QString ForgedImageShown = QStringLiteral("image/x-forged\\r\\tend");
+
+struct ForgedCase
+{
+    const char* label;
+    QStringList types; // offered, each with one byte of data
+    QStringList arguments;
+    int code;
+    QStringList out;
+    QStringList err;
+};
+
+class ForgedTypeNames : public ClipboardCommands, public ::testing::WithParamInterface<ForgedCase>
+{
+};
+
+TEST_P(ForgedTypeNames, AreEscapedWhereverTheyArePrinted)
+{
+    const ForgedCase& c = GetParam();
+    auto* content = new QMimeData;
+    for (const QString& type : c.types) {
+        content->setData(type, "x");
+    }
+    QGuiApplication::clipboard()->setMimeData(content);
+    const auto run = RunTool(c.arguments);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(Lines(run.out), c.out);
+    EXPECT_EQ(Lines(run.err), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForgedTypeNames,
+    ::testing::Values(
+        ForgedCase{"Types", {ForgedText, ForgedText2}, {"types"}, 0, {ForgedTextShown, ForgedText2Shown}, {}},
+        ForgedCase{"PasteOfNoPicture",
+                   {ForgedText, ForgedText2},
+                   {"paste", "-"},
+                   1,
+                   {},
+                   {"photoutil: paste: NoData: the clipboard offers no picture and no scene items (it offers " +
+                    ForgedTextShown + ", " + ForgedText2Shown + ")"}},
+        ForgedCase{"PasteOfAPictureThatIsNone",
+                   {ForgedImage},
+                   {"paste", "-"},
+                   1,
+                   {},
+                   {"photoutil: paste: the clipboard's " + ForgedImageShown + " would not decode as a picture"}},
+        ForgedCase{"PasteOfATypeNotOffered",
+                   {ForgedText},
+                   {"paste", "-t", "image/png"},
+                   1,
+                   {},
+                   {"photoutil: paste: the clipboard offers no 'image/png' (it offers " + ForgedTextShown + ")"}},
+        ForgedCase{"PasteOfTheForgedType",
+                   {ForgedText},
+                   {"paste", "-t", ForgedText, "-"},
+                   0,
+                   {"x"},
+                   {ForgedTextShown + " 1 bytes"}},
+        ForgedCase{"PasteOfAForgedTypeNotOffered",
+                   {},
+                   {"paste", "-t", ForgedText2},
+                   1,
+                   {},
+                   {"photoutil: paste: the clipboard is empty, so it has no '" + ForgedText2Shown + "'"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // -v reaches glog for the duration of the command only.
 TEST_F(ClipboardCommands, VerbosityShowsTheProbesRecordsAndIsRestored)

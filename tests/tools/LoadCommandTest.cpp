@@ -6,12 +6,17 @@
 
 #include "support/TestFiles.h"
 
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 namespace PhotoUtilTest {
 namespace {
@@ -49,6 +54,42 @@ TEST_F(LoadCommand, WritesToStandardOutputAndTheSizeToStandardError)
     EXPECT_EQ(DecodePng(run.out), Comparable(m_picture));
     EXPECT_EQ(Lines(run.err), QStringList{"Image 13x7"});
 }
+
+struct EncoderCase
+{
+    const char* label;
+    QStringList arguments; // OUT: a file of the folder; the picture comes on standard input
+    const char* format;    // what Qt's reader finds in the output
+    uint64_t encodes;      // by the library's PNG writer
+};
+
+class LoadCommandWrites : public LoadCommand, public ::testing::WithParamInterface<EncoderCase>
+{
+};
+
+// PNG is written by the library's own encoder, the one its copies serve;
+// other formats by Qt's writers. Either way with the picture's own pixels.
+TEST_P(LoadCommandWrites, PngThroughTheLibrarysEncoder)
+{
+    const EncoderCase& c = GetParam();
+    QStringList arguments;
+    for (const QString& argument : c.arguments) {
+        arguments << (argument == "OUT" ? m_folder.Path("out") : argument);
+    }
+    const uint64_t before = Vexaro::PhotoUtil::PngEncodeCount();
+    const auto run = RunTool(arguments, Encode(m_picture, "BMP").toStdString());
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Vexaro::PhotoUtil::PngEncodeCount() - before, c.encodes);
+    QImageReader reader(m_folder.Path("out"));
+    EXPECT_EQ(reader.format(), QByteArray(c.format));
+    EXPECT_EQ(Comparable(reader.read()), Comparable(m_picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LoadCommandWrites,
+                         ::testing::Values(EncoderCase{"PngByDefault", {"load", "-", "OUT"}, "png", 1},
+                                           EncoderCase{"PngAsked", {"load", "-", "OUT", "-t", "image/png"}, "png", 1},
+                                           EncoderCase{"BmpAsked", {"load", "-", "OUT", "-t", "bmp"}, "bmp", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LoadCommand, LoadsAPathWithNonAsciiCharacters)
 {
@@ -174,6 +215,160 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadErrorCase{"Folder", EISDIR, "'in.png' is a directory"},
                       ReadErrorCase{"Other", EIO, "cannot read 'in.png': Input/output error"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Standard input is read up to a bound and no further: an endless one ends
+// in one line (the bound of a picture follows from the decode budget).
+TEST(LoadCommandInput, ReadsStandardInputUpToTheBoundAndNoFurther)
+{
+    using PhotoUtilTool::ReadInput;
+    std::ostringstream out;
+    std::ostringstream err;
+    constexpr qint64 Limit = 100000;
+    // A block boundary that falls on the limit, and one that does not.
+    for (const qint64 size : {Limit, Limit - 1, qint64{64 * 1024}, qint64{3 * 64 * 1024 + 5}}) {
+        std::string text(static_cast<size_t>(size), '\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            text[i] = static_cast<char>(i * 7 % 251);
+        }
+        std::istringstream in(text);
+        const PhotoUtilTool::Console console{in, out, err};
+        QByteArray bytes;
+        const QString problem = ReadInput(console, "-", bytes, size > Limit ? 1 << 20 : Limit);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        EXPECT_EQ(bytes.toStdString(), text) << size;
+    }
+    for (const qint64 size : {Limit + 1, Limit + 64 * 1024}) {
+        std::istringstream in(std::string(static_cast<size_t>(size), 'x'));
+        const PhotoUtilTool::Console console{in, out, err};
+        QByteArray bytes("kept");
+        EXPECT_EQ(ReadInput(console, "-", bytes, Limit, ", and why"),
+                  "standard input holds more than 100000 bytes, and why");
+        EXPECT_EQ(bytes, "kept");
+    }
+    EndlessInput endless;
+    const PhotoUtilTool::Console console{endless, out, err};
+    QByteArray bytes;
+    EXPECT_EQ(ReadInput(console, "-", bytes, Limit), "standard input holds more than 100000 bytes");
+    EXPECT_LT(endless.Given(), Limit + 2 * 64 * 1024);
+}
+
+struct BoundCase
+{
+    const char* label;
+    QStringList arguments;
+    const char* message; // the one error line
+};
+
+class StandardInputPastTheBound : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+TEST_P(StandardInputPastTheBound, EndsInOneLine)
+{
+    const BoundCase& c = GetParam();
+    EndlessInput endless;
+    const auto run = RunTool(c.arguments, endless);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(Lines(run.err), QStringList{QString::fromUtf8(c.message)});
+    // 16 MiB and 16 bytes a pixel: the bound of a picture within 100 pixels.
+    EXPECT_LT(endless.Given(), 16 * 1024 * 1024 + 1600 + 2 * 64 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, StandardInputPastTheBound,
+    ::testing::Values(BoundCase{"Load",
+                                {"--decode-budget", "100", "load", "-", "-"},
+                                "photoutil: load: standard input holds more than 16778816 bytes, more than a picture "
+                                "within the decode budget of 100 pixels takes (--decode-budget unlimited lifts it)"},
+                      BoundCase{"Copy",
+                                {"--decode-budget", "100", "copy", "-", "--serve", "0"},
+                                "photoutil: copy: standard input holds more than 16778816 bytes, more than a picture "
+                                "within the decode budget of 100 pixels takes (--decode-budget unlimited lifts it)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A PNG of the picture whose header declares another size: Qt's reader tells
+// the size from the header alone, and decoding it would take what it declares.
+QByteArray DeclaringSize(QByteArray png, uint32_t width, uint32_t height)
+{
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+        png[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
+    }
+    const uint32_t crc = Crc32(png.mid(12, 17)); // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i) {
+        png[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+    }
+    return png;
+}
+
+struct BudgetCase
+{
+    const char* label;
+    const char* budget; // --decode-budget, or nullptr for the default
+    bool bomb;          // the picture declares 23000x23000 pixels, else it is 13x7
+    // The command's arguments; PATH stands for the picture's file, OUT for a
+    // file of the folder, and "-" reads the picture from standard input.
+    QStringList arguments;
+    const char* message; // what the one error line holds after "photoutil: COMMAND: "
+};
+
+class PictureOverTheDecodeBudget : public ::testing::TestWithParam<BudgetCase>
+{
+};
+
+// The tool decodes no picture the library's paste would refuse, and says how
+// to lift the budget.
+TEST_P(PictureOverTheDecodeBudget, IsRefusedBeforeDecoding)
+{
+    const BudgetCase& c = GetParam();
+    TestFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const QImage picture = MakePattern(13, 7, QImage::Format_RGB32);
+    const QByteArray png = c.bomb ? DeclaringSize(Encode(picture, "PNG"), 23000, 23000) : Encode(picture, "PNG");
+    const QString path = folder.Write("in.png", png);
+    QStringList arguments = c.budget != nullptr ? QStringList{"--decode-budget", c.budget} : QStringList{};
+    for (const QString& argument : c.arguments) {
+        arguments << (argument == "PATH" ? path : argument == "OUT" ? folder.Path("out.png") : argument);
+    }
+    const bool fromInput = c.arguments.contains("-");
+    const auto run = RunTool(arguments, fromInput ? png.toStdString() : std::string());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.empty());
+    const QString where = fromInput ? QStringLiteral("the picture on standard input") : "'" + path + "'";
+    EXPECT_EQ(Lines(run.err),
+              QStringList{"photoutil: " + c.arguments.first() + ": " + where + " " + QString::fromUtf8(c.message)});
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+}
+
+const char* const OverNinety =
+    "is 13x7 pixels, more than the decode budget of 90 pixels (--decode-budget unlimited lifts it)";
+const char* const BombOverDefault =
+    "is 23000x23000 pixels, more than the decode budget of 268435456 pixels (--decode-budget unlimited lifts it)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureOverTheDecodeBudget,
+    ::testing::Values(
+        BudgetCase{"LoadFile", "90", false, {"load", "PATH", "OUT"}, OverNinety},
+        BudgetCase{"LoadStandardInput", "90", false, {"load", "-", "-"}, OverNinety},
+        BudgetCase{"CopyFile", "90", false, {"copy", "PATH", "--serve", "0"}, OverNinety},
+        BudgetCase{"CopyStandardInput", "90", false, {"copy", "-", "--serve", "0"}, OverNinety},
+        BudgetCase{"BombLoaded", nullptr, true, {"load", "PATH", "OUT"}, BombOverDefault},
+        BudgetCase{"BombCopied", nullptr, true, {"copy", "PATH", "--serve", "0"}, BombOverDefault},
+        BudgetCase{"BombCopiedFromStandardInput", nullptr, true, {"copy", "-", "--serve", "0"}, BombOverDefault}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PictureWithinTheDecodeBudget, LoadsAtTheBudgetAndWithoutOne)
+{
+    TestFolder folder;
+    const QImage picture = MakePattern(13, 7, QImage::Format_RGB32);
+    const QString path = folder.Save("in.png", picture, "PNG");
+    for (const char* budget : {"91", "unlimited"}) {
+        const auto run = RunTool({"--decode-budget", budget, "load", path, "-"});
+        ASSERT_EQ(run.code, 0) << budget << ": " << run.err;
+        EXPECT_EQ(DecodePng(run.out), Comparable(picture)) << budget;
+    }
+}
 
 TEST(LoadCommandInput, NotARegularFileIsSaidSo)
 {

@@ -9,9 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -43,8 +41,10 @@ TEST(ToolProcess, EveryCommandsHelpGoesToStandardOutput)
 
 TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
 {
-    for (const QStringList& arguments : {QStringList{}, QStringList{"nonsense"}, QStringList{"paste", "a", "b"},
-                                         QStringList{"--app-number", "many", "probe"}}) {
+    // Without a display too: the arguments are judged before the platform.
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"nonsense"}, QStringList{"paste", "a", "b"},
+          QStringList{"--app-number", "many", "probe"}, QStringList{"copy", "-", "--private", "-"}}) {
         const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
@@ -216,16 +216,11 @@ TEST(ToolProcess, LoadOfAFileItMayNotReadSaysPermissionDenied)
     ASSERT_TRUE(QFile::setPermissions(folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                            QFileDevice::ExeOther));
-    QString program = ToolPath();
-    QStringList arguments{"load", path, "-"};
-    if (::geteuid() == 0) {
-        if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
-            GTEST_SKIP() << "running as root, and setpriv is missing to run the tool as another user";
-        }
-        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
-        program = QStringLiteral("setpriv");
+    const ToolAsAnotherUser other(ChildEnvironment({}));
+    if (!other.Problem().isEmpty()) {
+        GTEST_SKIP() << other.Problem().toStdString();
     }
-    const auto run = RunChild(program, arguments, ChildEnvironment({}));
+    const auto run = other.Run({"load", path, "-"});
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.isEmpty());

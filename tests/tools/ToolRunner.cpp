@@ -10,8 +10,13 @@ namespace PhotoUtilTest {
 
 ToolRun RunTool(const QStringList& arguments, const std::string& input)
 {
-    using namespace PhotoUtilTool;
     std::istringstream in(input);
+    return RunTool(arguments, in);
+}
+
+ToolRun RunTool(const QStringList& arguments, std::istream& in)
+{
+    using namespace PhotoUtilTool;
     std::ostringstream out;
     std::ostringstream err;
     const Console console{in, out, err};

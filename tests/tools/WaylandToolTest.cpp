@@ -136,6 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
         WlCopyOffer{"Text", "text/plain", false, "NoData", {"paste", "-t", "text/plain"}, "text/plain 10 bytes\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// What a Qt program's copy leaves on weston once the program has gone: weston
+// keeps the first type offered, which for a Qt picture is Qt's own, holding BMP.
+TEST_F(ToolOnWayland, PictureLeftAsQtImageAlonePastes)
+{
+    StartWlCopy(QStringLiteral("application/x-qt-image"), Encode(m_main, "BMP"));
+    ASSERT_EQ(WlPasteTypes(), QStringList{"application/x-qt-image"});
+
+    const Finished probe = Tool({"probe"});
+    EXPECT_EQ(probe.code, 0) << probe.err.toStdString();
+    EXPECT_EQ(probe.out, "Image\n");
+
+    const Finished paste = Tool({"paste"});
+    EXPECT_EQ(paste.code, 0) << paste.err.toStdString();
+    EXPECT_EQ(paste.err, "Image 12x9\n");
+    EXPECT_EQ(DecodePng(paste.out.toStdString()), Comparable(m_main));
+}
+
 TEST_F(ToolOnWayland, PasteWritesThePixelsToAFile)
 {
     StartWlCopy(QStringLiteral("image/png"), Encode(m_main, "PNG"));

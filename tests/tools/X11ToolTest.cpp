@@ -13,12 +13,14 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStandardPaths>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <map>
 
 namespace PhotoUtilTest {
 namespace {
@@ -224,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The owner says PNG but the bytes are none: the paste names the type.
         Offer{"DamagedPng", "image/png",
               [](const TestFolder&, const QImage& picture) { return Encode(picture, "PNG").left(30); }, "Image", 1,
-              false, "photoutil: paste: the clipboard's image/png would not decode as a picture\n"}),
+              // Cut inside its header: not even its size can be read.
+              false,
+              "photoutil: paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
+              "format of a size that cannot be told before decoding; not decoded\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ToolOnX11, CopyServesForTheSecondsGivenAndTheContentLeavesWithIt)
@@ -401,16 +406,11 @@ TEST_F(ToolOnX11, CopyOfAFileItMayNotReadSaysPermissionDenied)
     ASSERT_TRUE(QFile::setPermissions(m_folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                              QFileDevice::ExeOther));
-    QString program = ToolPath();
-    QStringList arguments{"copy", path, "--serve", "30"};
-    if (::geteuid() == 0) {
-        if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
-            GTEST_SKIP() << "running as root, and setpriv is missing to run the tool as another user";
-        }
-        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
-        program = QStringLiteral("setpriv");
+    const ToolAsAnotherUser other(Environment());
+    if (!other.Problem().isEmpty()) {
+        GTEST_SKIP() << other.Problem().toStdString();
     }
-    const auto copy = RunChild(program, arguments, Environment());
+    const auto copy = other.Run({"copy", path, "--serve", "30"});
     ASSERT_TRUE(copy.ended);
     EXPECT_EQ(copy.code, 1);
     EXPECT_EQ(copy.err, "photoutil: copy: cannot read '" + path.toUtf8() + "': permission denied\n");
@@ -559,6 +559,77 @@ TEST_F(ToolOnX11, OtherTypesBothWays)
         << unknown.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_folder.Path("out.unknown")));
 }
+
+// An owner that lets Qt's wait pass: hostile_owner.py, never answering
+// (silent) or answering only the list of types (targets-only, as one that
+// answers after Qt gave up). It counts the requests it gets.
+struct NoAnswerCase
+{
+    const char* label;
+    const char* mode;
+    QStringList arguments; // OUT stands for a file of the test's folder
+    QStringList targets;   // its answer to TARGETS, when it gives one
+    std::map<QString, int> requests;
+};
+
+class OwnerThatDoesNotAnswer : public ToolOnX11, public ::testing::WithParamInterface<NoAnswerCase>
+{
+};
+
+// Said as such, never as a bad picture or an empty clipboard, and the owner
+// is asked each thing once: one wait in all.
+TEST_P(OwnerThatDoesNotAnswer, IsSaidSoAfterOneWait)
+{
+    const NoAnswerCase& c = GetParam();
+    const QString counts = m_folder.Path("counts.json");
+    QJsonObject config{{"mode", c.mode}, {"counts", counts}};
+    if (!c.targets.isEmpty()) {
+        config.insert("targets", QJsonArray::fromStringList(c.targets));
+    }
+    const QString configPath = m_folder.Write("owner.json", QJsonDocument(config).toJson());
+    Child owner(QStringLiteral(PHOTOUTIL_TEST_PYTHON),
+                {QStringLiteral(PHOTOUTIL_HOSTILE_OWNER), "--display", s_server->Display(), configPath}, Environment());
+    ASSERT_TRUE(owner.WaitForOutput("ready")) << owner.Err().toStdString();
+
+    const QString out = m_folder.Path("out.png");
+    QStringList arguments;
+    for (const QString& argument : c.arguments) {
+        arguments << (argument == "OUT" ? out : argument);
+    }
+    const auto run = Tool(arguments);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "photoutil: " + arguments.first().toStdString() +
+                                         ": the program that owns the clipboard did not answer in time\n");
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    QFile file(counts);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject got = QJsonDocument::fromJson(file.readAll()).object();
+    std::map<QString, int> requests;
+    const QJsonObject targets = got.value("targets").toObject();
+    for (auto it = targets.begin(); it != targets.end(); ++it) {
+        requests[it.key()] = it.value().toInt();
+    }
+    EXPECT_EQ(requests, c.requests);
+}
+
+const QStringList PngOnly{"image/png", "TARGETS"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, OwnerThatDoesNotAnswer,
+    ::testing::Values(
+        NoAnswerCase{"SilentPaste", "silent", {"paste", "OUT"}, {}, {{"TARGETS", 1}}},
+        NoAnswerCase{"SilentPasteOfAType", "silent", {"paste", "-t", "image/png", "OUT"}, {}, {{"TARGETS", 1}}},
+        NoAnswerCase{"SilentTypes", "silent", {"types"}, {}, {{"TARGETS", 1}}},
+        NoAnswerCase{"LatePicture", "targets-only", {"paste", "OUT"}, PngOnly, {{"TARGETS", 1}, {"image/png", 1}}},
+        NoAnswerCase{"LatePictureOfAType",
+                     "targets-only",
+                     {"paste", "-t", "image/png", "OUT"},
+                     PngOnly,
+                     {{"TARGETS", 1}, {"image/png", 1}}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ToolOnX11, XselServesTextThatPhotoutilReadsByType)
 {

@@ -8,14 +8,18 @@
 #include "ToolClient.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/ForeignText_p.h>
+#include <PhotoUtil/LogSites_p.h>
 #include <framework/QtImageUtils.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
 #include <optional>
+#include <string_view>
 
 namespace PhotoUtilTool {
 namespace {
@@ -90,30 +94,69 @@ QString ReportCountProblem(int reports)
     return QStringLiteral("the library gave %1 answers instead of one").arg(reports);
 }
 
-// The types the clipboard's owner offers. Left out: the X11 selection
-// protocol's own targets and Qt's name for its decoded picture, which no
-// program offers as data.
-QStringList OfferedTypes()
+// Qt waits about 5 seconds for the clipboard's owner and then gives up with an
+// empty answer, while an owner that has nothing to give answers at once: an
+// empty answer that took this long is no answer (the library judges alike).
+constexpr qint64 UnansweredAfterMs = 2000;
+
+QString NoAnswerProblem()
+{
+    return QStringLiteral("the program that owns the clipboard did not answer in time");
+}
+
+// A type name as another program chose it, safe to print: control characters
+// escaped as the library's records escape them.
+QString Shown(const QString& type)
+{
+    const QByteArray utf8 = type.toUtf8();
+    return QString::fromStdString(
+        Lib::EscapeForeignText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
+}
+
+QString ShownList(const QStringList& types)
+{
+    QStringList shown;
+    for (const QString& type : types) {
+        shown << Shown(type);
+    }
+    return shown.join(QStringLiteral(", "));
+}
+
+// The types the clipboard's owner offers, asked for once. Left out: the X11
+// selection protocol's own targets and Qt's name for its decoded picture,
+// which no program offers as data.
+struct Offer
+{
+    QStringList types;
+    bool answered = true; // false: the owner let Qt's wait pass
+};
+
+Offer OfferedTypes()
 {
     static const QStringList notData{QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"),
                                      QStringLiteral("TIMESTAMP"),       QStringLiteral("SAVE_TARGETS"),
                                      QStringLiteral("DELETE"),          QStringLiteral("INSERT_SELECTION"),
                                      QStringLiteral("INSERT_PROPERTY"), QStringLiteral("application/x-qt-image")};
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    QStringList types;
-    for (const QString& type : data != nullptr ? data->formats() : QStringList()) {
+    QElapsedTimer timer;
+    timer.start();
+    // On X11 Qt keeps a list that came, so the library's paste gets it without
+    // asking the owner again; one that did not come is asked for on every call.
+    const QStringList formats = data != nullptr ? data->formats() : QStringList();
+    Offer offer;
+    offer.answered = !formats.isEmpty() || timer.elapsed() < UnansweredAfterMs;
+    for (const QString& type : formats) {
         if (!notData.contains(type)) {
-            types << type;
+            offer.types << type;
         }
     }
-    return types;
+    return offer;
 }
 
 // Why a paste gave nothing, from what the clipboard offers: nothing at all,
 // nothing the library pastes, or types that should have given a picture.
-QString NothingPastedReason(const QString& loaderProblem)
+QString NothingPastedReason(const QStringList& offered, const QString& loaderProblem)
 {
-    const QStringList offered = OfferedTypes();
     if (offered.isEmpty()) {
         return QStringLiteral("NoData: the clipboard is empty");
     }
@@ -127,13 +170,12 @@ QString NothingPastedReason(const QString& loaderProblem)
     }
     QString reason;
     if (!pictures.isEmpty()) {
-        reason =
-            QStringLiteral("the clipboard's %1 would not decode as a picture").arg(pictures.join(QStringLiteral(", ")));
+        reason = QStringLiteral("the clipboard's %1 would not decode as a picture").arg(ShownList(pictures));
     } else if (offered.contains(QStringLiteral("text/uri-list"))) {
         reason = QStringLiteral("the clipboard's text/uri-list names no image file that loads");
     } else {
         return QStringLiteral("NoData: the clipboard offers no picture and no scene items (it offers %1)")
-            .arg(offered.join(QStringLiteral(", ")));
+            .arg(ShownList(offered));
     }
     if (!loaderProblem.isEmpty()) {
         reason += QStringLiteral(": ") + loaderProblem;
@@ -141,23 +183,28 @@ QString NothingPastedReason(const QString& loaderProblem)
     return reason;
 }
 
-int PasteType(const Invocation& invocation, const Console& console, const QString& out)
+int PasteType(const Invocation& invocation, const Console& console, const Offer& offer, const QString& out)
 {
     const QString& name = invocation.command->name;
     const QString type = invocation.Value(QStringLiteral("type"));
-    const QStringList offered = OfferedTypes();
-    if (!offered.contains(type)) {
+    if (!offer.types.contains(type)) {
         return Fail(console, name,
-                    offered.isEmpty() ? QStringLiteral("the clipboard is empty, so it has no %1").arg(Quoted(type))
-                                      : QStringLiteral("the clipboard offers no %1 (it offers %2)")
-                                            .arg(Quoted(type), offered.join(QStringLiteral(", "))));
+                    offer.types.isEmpty()
+                        ? QStringLiteral("the clipboard is empty, so it has no %1").arg(Quoted(Shown(type)))
+                        : QStringLiteral("the clipboard offers no %1 (it offers %2)")
+                              .arg(Quoted(Shown(type)), ShownList(offer.types)));
     }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QElapsedTimer timer;
+    timer.start();
     const QByteArray bytes = data != nullptr ? data->data(type) : QByteArray();
+    if (bytes.isEmpty() && timer.elapsed() >= UnansweredAfterMs) {
+        return Fail(console, name, NoAnswerProblem());
+    }
     if (const QString problem = WriteOutput(console, out, bytes); !problem.isEmpty()) {
         return Fail(console, name, problem);
     }
-    Report(invocation, console, QStringLiteral("%1 %2 bytes").arg(type).arg(bytes.size()));
+    Report(invocation, console, QStringLiteral("%1 %2 bytes").arg(Shown(type)).arg(bytes.size()));
     return ExitSuccess;
 }
 
@@ -169,12 +216,6 @@ int RunCopy(const Invocation& invocation, const Console& console)
     const QString path = invocation.arguments.value(0, QStringLiteral("-"));
     const bool hasPrivate = invocation.Has(QStringLiteral("private"));
     const QString privatePath = invocation.Value(QStringLiteral("private"));
-    if (hasPrivate && IsStandardStream(path) && IsStandardStream(privatePath)) {
-        Say(console.err, QStringLiteral("photoutil: %1: IMAGE and --private IMAGE2 cannot both be standard input "
-                                        "(see photoutil --help)")
-                             .arg(name));
-        return ExitUsage;
-    }
     QString reason;
     QPixmap pixmap;
     QPixmap privatePixmap;
@@ -248,8 +289,14 @@ int RunPaste(const Invocation& invocation, const Console& console)
     if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
         return Fail(console, name, problem);
     }
+    // Asked before the library's paste, which then finds the list Qt kept: an
+    // owner that does not answer costs one wait, not one more for the error.
+    const Offer offer = OfferedTypes();
+    if (!offer.answered) {
+        return Fail(console, name, NoAnswerProblem());
+    }
     if (invocation.Has(QStringLiteral("type"))) {
-        return PasteType(invocation, console, out);
+        return PasteType(invocation, console, offer, out);
     }
 
     ToolClient client(invocation.globals);
@@ -274,7 +321,11 @@ int RunPaste(const Invocation& invocation, const Console& console)
 
     const QPixmap pixmap = client.Pixmap().value_or(QPixmap());
     if (pixmap.isNull()) {
-        return Fail(console, name, NothingPastedReason(problem.Text()));
+        const Lib::Log::Site& silent = Lib::Log::Sites::ClipboardOwnerSilent;
+        if (problem.Saw(silent.source, silent.line)) {
+            return Fail(console, name, NoAnswerProblem());
+        }
+        return Fail(console, name, NothingPastedReason(offer.types, problem.Text()));
     }
     QString reason;
     const QByteArray format = OutputFormat(out, {}, reason);
@@ -345,8 +396,12 @@ int RunTypes(const Invocation& invocation, const Console& console)
     if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
         return Fail(console, invocation.command->name, problem);
     }
-    for (const QString& type : OfferedTypes()) {
-        Say(console.out, type);
+    const Offer offer = OfferedTypes();
+    if (!offer.answered) {
+        return Fail(console, invocation.command->name, NoAnswerProblem());
+    }
+    for (const QString& type : offer.types) {
+        Say(console.out, Shown(type));
     }
     return ExitSuccess;
 }

@@ -33,7 +33,7 @@ const std::vector<OptionDefinition>& GlobalOptionDefinitions()
         OptionDefinition(QStringLiteral("decode-budget"))
             .TakesValue(QStringLiteral("PIXELS"))
             .Description(QStringLiteral(
-                "the largest clipboard picture decoded, in pixels, or 'unlimited' (default: 268435456)")),
+                "the largest picture pasted, loaded or copied, in pixels, or 'unlimited' (default: 268435456)")),
         OptionDefinition(QStringLiteral("quiet"))
             .Letter(QStringLiteral("q"))
             .Description(QStringLiteral("leave out the reports of what was done (errors still show)")),
@@ -321,6 +321,11 @@ ParseResult ParseCommandLine(const QStringList& arguments)
     const int given = result.invocation.arguments.size();
     if (given < command->minArguments || (command->maxArguments >= 0 && given > command->maxArguments)) {
         return Error(CountError(*command, given));
+    }
+    if (command->check != nullptr) {
+        if (const QString problem = command->check(result.invocation); !problem.isEmpty()) {
+            return Error(QStringLiteral("%1: %2").arg(command->name, problem));
+        }
     }
     return result;
 }

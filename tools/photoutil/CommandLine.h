@@ -76,6 +76,8 @@ struct Invocation;
 struct CommandDefinition
 {
     using Runner = int (*)(const Invocation&, const Console&);
+    // A usage error that only the arguments and options together show; empty when fine.
+    using Checker = QString (*)(const Invocation&);
     static constexpr int NoLimit = -1;
 
     CommandDefinition(QString commandName, Runner runner) : name(std::move(commandName)), run(runner) {}
@@ -111,6 +113,11 @@ struct CommandDefinition
         maxArguments = most;
         return *this;
     }
+    CommandDefinition& Check(Checker checker)
+    {
+        check = checker;
+        return *this;
+    }
     CommandDefinition& UsesClipboard()
     {
         usesClipboard = true;
@@ -127,6 +134,7 @@ struct CommandDefinition
     int maxArguments = 0; // NoLimit: any number
     bool usesClipboard = false;
     Runner run = nullptr;
+    Checker check = nullptr;
 };
 
 // One command to run, with everything the command line said.

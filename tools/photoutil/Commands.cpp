@@ -25,6 +25,17 @@ OptionDefinition TypeOption(const QString& description)
         .Description(description);
 }
 
+// Standard input holds one picture only.
+QString CopyInputsProblem(const Invocation& invocation)
+{
+    const QString path = invocation.arguments.value(0, QStringLiteral("-"));
+    if (invocation.Has(QStringLiteral("private")) && IsStandardStream(path) &&
+        IsStandardStream(invocation.Value(QStringLiteral("private")))) {
+        return QStringLiteral("IMAGE and --private IMAGE2 cannot both be standard input");
+    }
+    return {};
+}
+
 std::vector<CommandDefinition> MakeCommands()
 {
     std::vector<CommandDefinition> commands;
@@ -98,6 +109,7 @@ std::vector<CommandDefinition> MakeCommands()
             .Argument(QStringLiteral("IMAGE"),
                       QStringLiteral("the image file every application can paste; - or nothing: standard input"))
             .ArgumentCount(0, 1)
+            .Check(&CopyInputsProblem)
             .UsesClipboard());
 
     commands.push_back(

@@ -3,24 +3,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <istream>
-#include <iterator>
-#include <limits>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace PhotoUtilTool {
 namespace {
 
-// A QByteArray, and so the clipboard's data, holds at most this many bytes.
-constexpr size_t MaxInputBytes = static_cast<size_t>(std::numeric_limits<int>::max());
+// Standard input is read in blocks of this size.
+constexpr std::streamsize InputBlockBytes = 64 * 1024;
 
-// Opens the file for reading after looking at what it is, so that a folder, a
-// device or a pipe is named as such (and a pipe never blocks the open).
+// Opens the file for reading after looking at what it is. The open does not
+// block (a FIFO put in the file's place would hold it), and the descriptor
+// itself is checked again, as the path may name something else by then.
 int OpenRegularFile(const QString& path, QString& problem)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -39,9 +41,15 @@ int OpenRegularFile(const QString& path, QString& problem)
         problem = QStringLiteral("%1 is not a regular file").arg(Quoted(path));
         return -1;
     }
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         problem = DescribeReadError(path, errno);
+        return -1;
+    }
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        problem = QStringLiteral("%1 is not a regular file").arg(Quoted(path));
+        return -1;
     }
     return descriptor;
 }
@@ -65,14 +73,18 @@ QString DescribeReadError(const QString& path, int error)
     }
 }
 
-QString ReadableFileProblem(const QString& path)
+QString OpenInputFile(const QString& path, QFile& file)
 {
     QString problem;
     const int descriptor = OpenRegularFile(path, problem);
-    if (descriptor >= 0) {
-        ::close(descriptor);
+    if (descriptor < 0) {
+        return problem;
     }
-    return problem;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return QStringLiteral("cannot read %1: %2").arg(Quoted(path), file.errorString());
+    }
+    return {};
 }
 
 void Say(std::ostream& stream, const QString& line)
@@ -115,31 +127,32 @@ QString WriteOutput(const Console& console, const QString& path, const QByteArra
     return {};
 }
 
-QString ReadInput(const Console& console, const QString& path, QByteArray& bytes)
+QString ReadInput(const Console& console, const QString& path, QByteArray& bytes, qint64 limit, const QString& whyLimit)
 {
+    limit = std::min(limit, MaxInputBytes);
     if (IsStandardStream(path)) {
-        const std::string all{std::istreambuf_iterator<char>(console.in), std::istreambuf_iterator<char>()};
+        QByteArray all;
+        std::vector<char> block(static_cast<size_t>(InputBlockBytes));
+        while (console.in) {
+            console.in.read(block.data(), InputBlockBytes);
+            const std::streamsize got = console.in.gcount();
+            if (got > limit - all.size()) {
+                return QStringLiteral("standard input holds more than %1 bytes").arg(limit) + whyLimit;
+            }
+            all.append(block.data(), static_cast<int>(got));
+        }
         if (console.in.bad()) {
             return QStringLiteral("cannot read standard input");
         }
-        if (all.size() > MaxInputBytes) {
-            return QStringLiteral("standard input holds more than %1 bytes").arg(MaxInputBytes);
-        }
-        bytes = QByteArray(all.data(), static_cast<int>(all.size()));
+        bytes = std::move(all);
         return {};
     }
-    QString problem;
-    const int descriptor = OpenRegularFile(path, problem);
-    if (descriptor < 0) {
+    QFile file;
+    if (const QString problem = OpenInputFile(path, file); !problem.isEmpty()) {
         return problem;
     }
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return QStringLiteral("cannot read %1: %2").arg(Quoted(path), file.errorString());
-    }
-    if (static_cast<quint64>(file.size()) > MaxInputBytes) {
-        return QStringLiteral("cannot read %1: it holds more than %2 bytes").arg(Quoted(path)).arg(MaxInputBytes);
+    if (file.size() > limit) {
+        return QStringLiteral("cannot read %1: it holds more than %2 bytes").arg(Quoted(path)).arg(limit) + whyLimit;
     }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <iosfwd>
+#include <limits>
 
 namespace PhotoUtilTool {
 
@@ -38,13 +40,20 @@ inline bool IsStandardStream(const QString& path)
 // or to console.out for "-". Returns an empty text, or why it failed.
 QString WriteOutput(const Console& console, const QString& path, const QByteArray& bytes);
 
-// Reads every byte of the file, or of console.in for "-". Returns an empty
-// text, or why it failed.
-QString ReadInput(const Console& console, const QString& path, QByteArray& bytes);
+// A QByteArray, and so the clipboard's data, holds at most this many bytes.
+inline constexpr qint64 MaxInputBytes = std::numeric_limits<int>::max();
 
-// Why the file cannot be read, or an empty text when it is a regular file this
-// process may open. Opens and closes it (never reads).
-QString ReadableFileProblem(const QString& path);
+// Reads every byte of the file, or of console.in for "-", but never more than
+// limit bytes: standard input is read in blocks and given up at the first
+// byte past the limit (it may be endless). Returns an empty text, or why it
+// failed; whyLimit, when given, ends the text of an input past the limit.
+QString ReadInput(const Console& console, const QString& path, QByteArray& bytes, qint64 limit = MaxInputBytes,
+                  const QString& whyLimit = {});
+
+// Opens the file for reading after looking at what it is, so that a folder, a
+// device or a pipe is named as such (and a pipe never blocks the open).
+// Returns an empty text once file is open, or why it cannot be.
+QString OpenInputFile(const QString& path, QFile& file);
 
 // Why a file cannot be read, for the errno value an attempt set.
 QString DescribeReadError(const QString& path, int error);

@@ -2,11 +2,17 @@
 
 #include "Console.h"
 
+#include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 #include <PhotoUtil/ImageUtils.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
+#include <cstdint>
 #include <glog/logging.h>
 
 namespace PhotoUtilTool {
@@ -21,12 +27,13 @@ LastProblem::~LastProblem()
     google::RemoveLogSink(this);
 }
 
-void LastProblem::send(google::LogSeverity severity, const char*, const char*, int, const google::LogMessageTime&,
-                       const char* message, size_t length)
+void LastProblem::send(google::LogSeverity severity, const char* fullName, const char*, int line,
+                       const google::LogMessageTime&, const char* message, size_t length)
 {
     if (severity >= google::GLOG_WARNING) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_text.assign(message, length);
+        m_sites.emplace_back(fullName, line);
     }
 }
 
@@ -36,23 +43,89 @@ QString LastProblem::Text() const
     return QString::fromStdString(m_text);
 }
 
+bool LastProblem::Saw(const char* source, int line) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return std::find(m_sites.begin(), m_sites.end(), std::pair<std::string, int>(source, line)) != m_sites.end();
+}
+
+namespace {
+
+// The most bytes an encoded picture within the decode budget may take: 16
+// bytes a pixel (four 32-bit float channels, stored without compression) and
+// room for what a file carries besides its pixels (colour profiles, metadata,
+// a preview). Standard input past this is no picture that would be loaded.
+constexpr uint64_t MostBytesPerPixel = 16;
+constexpr uint64_t MostBytesBesidesPixels = 16 * 1024 * 1024;
+
+qint64 PictureInputLimit(uint64_t budget)
+{
+    if (budget >= static_cast<uint64_t>(MaxInputBytes) / MostBytesPerPixel) {
+        return MaxInputBytes;
+    }
+    return static_cast<qint64>(
+        std::min<uint64_t>(budget * MostBytesPerPixel + MostBytesBesidesPixels, static_cast<uint64_t>(MaxInputBytes)));
+}
+
+const QString LiftBudget = QStringLiteral("--decode-budget unlimited lifts it");
+
+// Why the picture on the device is not decoded: its header declares more
+// pixels than the decode budget allows. Empty when it fits, or when the header
+// tells no size (the loader then decides). Reads only the header.
+QString BudgetProblem(QIODevice& device, const QString& what, uint64_t budget)
+{
+    QImageReader reader(&device);
+    const QSize size = reader.size();
+    if (!size.isValid() || static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height()) <= budget) {
+        return {};
+    }
+    return QStringLiteral("%1 is %2x%3 pixels, more than the decode budget of %4 pixels (%5)")
+        .arg(what)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(budget)
+        .arg(LiftBudget);
+}
+
+} // namespace
+
 QPixmap LoadPicture(const Console& console, const QString& path, QString& reason)
 {
+    const uint64_t budget = Vexaro::PhotoUtil::ClipboardDecodeBudget();
     const LastProblem problem;
     QPixmap pixmap;
     if (IsStandardStream(path)) {
         QByteArray bytes;
-        reason = ReadInput(console, path, bytes);
+        const qint64 limit = PictureInputLimit(budget);
+        const QString whyLimit =
+            limit < MaxInputBytes
+                ? QStringLiteral(", more than a picture within the decode budget of %1 pixels takes (%2)")
+                      .arg(budget)
+                      .arg(LiftBudget)
+                : QString();
+        reason = ReadInput(console, path, bytes, limit, whyLimit);
         if (!reason.isEmpty()) {
             return {};
         }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reason = BudgetProblem(buffer, QStringLiteral("the picture on standard input"), budget);
+        if (!reason.isEmpty()) {
+            return {};
+        }
+        buffer.close();
         pixmap = Vexaro::PhotoUtil::ImageUtils::LoadPixmap(bytes);
     } else {
         // The loader would tell a file it cannot open as missing; say what it is.
-        reason = ReadableFileProblem(path);
+        QFile file;
+        reason = OpenInputFile(path, file);
+        if (reason.isEmpty()) {
+            reason = BudgetProblem(file, Quoted(path), budget);
+        }
         if (!reason.isEmpty()) {
             return {};
         }
+        file.close();
         pixmap = Vexaro::PhotoUtil::ImageUtils::LoadPixmap(path);
     }
     if (pixmap.isNull()) {
@@ -104,6 +177,10 @@ QByteArray OutputFormat(const QString& out, const QString& type, QString& reason
 
 QByteArray EncodePicture(const QPixmap& pixmap, const QByteArray& format)
 {
+    // PNG goes through the library's own writer, the one its copies serve.
+    if (format == "png") {
+        return Vexaro::PhotoUtil::EncodePng(pixmap.toImage());
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -111,11 +188,6 @@ QByteArray EncodePicture(const QPixmap& pixmap, const QByteArray& format)
         return {};
     }
     return bytes;
-}
-
-QByteArray EncodePng(const QPixmap& pixmap)
-{
-    return EncodePicture(pixmap, QByteArrayLiteral("png"));
 }
 
 QString SizeText(const QPixmap& pixmap)

@@ -8,12 +8,15 @@
 #include <glog/logging.h>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace PhotoUtilTool {
 
 // Keeps the text of the last WARNING or ERROR record written while it exists,
 // so that a failure can be told in one line with the library's own reason
-// (glog writes its records to standard error only when verbose).
+// (glog writes its records to standard error only when verbose), and the
+// sites of them all, for the failures that a site alone tells apart.
 class LastProblem : public google::LogSink
 {
 public:
@@ -25,10 +28,13 @@ public:
     void send(google::LogSeverity severity, const char* fullName, const char* baseName, int line,
               const google::LogMessageTime& time, const char* message, size_t length) override;
     QString Text() const;
+    // Whether a WARNING or ERROR record came from this source and line.
+    bool Saw(const char* source, int line) const;
 
 private:
     mutable std::mutex m_mutex;
     std::string m_text;
+    std::vector<std::pair<std::string, int>> m_sites;
 };
 
 // Loads an image file, or the encoded image on standard input for "-", through
@@ -41,9 +47,9 @@ QPixmap LoadPicture(const Console& console, const QString& path, QString& reason
 // Empty, with the reason, when Qt has no writer for it.
 QByteArray OutputFormat(const QString& out, const QString& type, QString& reason);
 
-// The pixmap encoded in a Qt image format; empty when Qt cannot encode it.
+// The pixmap encoded in a Qt image format, PNG by the library's fast writer;
+// empty when it cannot be encoded.
 QByteArray EncodePicture(const QPixmap& pixmap, const QByteArray& format);
-QByteArray EncodePng(const QPixmap& pixmap);
 
 // "WxH".
 QString SizeText(const QPixmap& pixmap);

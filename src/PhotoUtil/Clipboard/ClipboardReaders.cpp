@@ -4,15 +4,18 @@
 #include "PhotoUtil/FormatHelperQt.h"
 #include "PhotoUtil/ImageUtils.h"
 #include "PhotoUtil/Log_p.h"
+#include "PhotoUtil/RegularFile_p.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,7 +100,7 @@ ClipboardReader::ClipboardReader()
         // Platform data (another program's, served through X11, Wayland or
         // Windows) is a QInternalMimeData; a plain QMimeData is this process's.
         m_foreign = content->inherits("QInternalMimeData");
-        m_formats = content->formats();
+        m_formats = Timed([content] { return content->formats(); });
         return 0;
     });
     // On X11 an owner that does not answer leaves the list empty, and Qt asks
@@ -145,14 +148,7 @@ bool ClipboardReader::HasImage() const
         return true;
     }
     // Qt counts another program's picture under any type its readers know.
-    if (m_foreign) {
-        for (const QString& type : ImageReadTypes()) {
-            if (HasFormat(type)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_foreign && HasImageReadType();
 }
 
 template <typename Read> auto ClipboardReader::Timed(Read read) -> decltype(read())
@@ -162,6 +158,9 @@ template <typename Read> auto ClipboardReader::Timed(Read read) -> decltype(read
     auto answer = read();
     if (answer.isEmpty() && timer.elapsed() >= UnansweredAfterMs) {
         m_ownerSilent = true;
+        // A host can tell "nothing came in time" from "nothing there" only by this.
+        Log::Warning(Log::Sites::ClipboardOwnerSilent,
+                     "Clipboard owner did not answer in time; nothing more is asked of it");
     }
     return answer;
 }
@@ -231,13 +230,38 @@ QVariant ClipboardReader::ReadForeignImage()
         if (bytes.isEmpty()) {
             continue;
         }
-        QVariant image = DecodeForeignImage(bytes);
-        if (!image.isValid()) {
-            m_imageRefused = true;
+        return DecodeForeign(bytes);
+    }
+    // A Qt program's picture may be left under Qt's own type alone (weston
+    // keeps only the first type a copy offered, and Qt offers that one first),
+    // as BMP bytes. Beside an image type Qt lists it for any picture, and
+    // reading it would ask the owner for that picture again.
+    if (!m_ownerSilent && HasFormat(ImageDataType) && !HasImageReadType()) {
+        const QByteArray bytes = ReadData(ImageDataType).toByteArray();
+        if (!bytes.isEmpty()) {
+            return DecodeForeign(bytes);
         }
-        return image;
     }
     return {};
+}
+
+QVariant ClipboardReader::DecodeForeign(const QByteArray& bytes)
+{
+    QVariant image = DecodeForeignImage(bytes);
+    if (!image.isValid()) {
+        m_imageRefused = true;
+    }
+    return image;
+}
+
+bool ClipboardReader::HasImageReadType() const
+{
+    for (const QString& type : ImageReadTypes()) {
+        if (HasFormat(type)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QList<QUrl> ClipboardReader::ReadUrls()
@@ -291,10 +315,15 @@ boost::intrusive_ptr<Proc::IDataVideo> LoadFrameFromUrl(const QUrl& url)
         return {};
     }
     const QString path = LocalFilePath(url);
-    if (!FileWithinBudget(path)) {
+    // One open file from the check to the load: the loader reads the file that
+    // was checked and measured, whatever the path names by the time it opens it.
+    QFile file;
+    const std::unique_ptr<OpenFileName> name = OpenFileWithinBudget(path, file);
+    if (!name) {
         return {};
     }
-    return ImageUtils::LoadFrame(path);
+    RunFileCheckedHook(path);
+    return ImageUtils::LoadFrame(name->Path());
 }
 
 QPixmap ImageValueToPixmap(QVariant&& value)

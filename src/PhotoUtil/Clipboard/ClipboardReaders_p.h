@@ -69,6 +69,10 @@ private:
     // owner means nothing came, and ends all further requests.
     template <typename Read> auto Timed(Read read) -> decltype(read());
     QVariant ReadForeignImage();
+    // Another program's bytes decoded within the budget; a refusal ends the reads of image data.
+    QVariant DecodeForeign(const QByteArray& bytes);
+    // Whether the list holds a type under which Qt reads another program's picture.
+    bool HasImageReadType() const;
 
     QStringList m_formats;
     bool m_foreign = false;     // the content is another program's, served through the platform

@@ -22,6 +22,16 @@ namespace PhotoUtilTest {
 ::testing::AssertionResult FrameHoldsRows(const boost::intrusive_ptr<Vexaro::Proc::IDataVideo>& frame,
                                           const DibBlock& block, Vexaro::PixFmt format, bool opaque = false);
 
+// Colours as 0xAARRGGBB words, one list per stored row of a block.
+using ColourRows = std::vector<std::vector<uint32_t>>;
+
+// Whether the frame, of the given pixel format (BGRA, RGBA, BGR24 or RGB24),
+// shows exactly these colours: geometry, pixel format, and every pixel of
+// every row where the block's stored row order puts it. 24-bit frames show
+// every colour opaque.
+::testing::AssertionResult FrameShowsColours(const boost::intrusive_ptr<Vexaro::Proc::IDataVideo>& frame,
+                                             const DibBlock& block, Vexaro::PixFmt format, const ColourRows& colours);
+
 // The first `count` palette entries of a PAL8 frame, as little-endian words.
 std::vector<uint32_t> FramePalette(const boost::intrusive_ptr<Vexaro::Proc::IDataVideo>& frame, std::size_t count);
 

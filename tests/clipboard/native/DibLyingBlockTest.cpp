@@ -72,6 +72,24 @@ std::vector<uint8_t> Overwritten(DibBlock block, std::size_t field, uint32_t val
     return block.OverwriteU32(field, value).Build();
 }
 
+constexpr std::size_t ProfileOffsetField = 112;
+constexpr std::size_t ProfileSizeField = 116;
+
+// A 3 x 2 bitmap with an embedded profile of 16 bytes after its rows.
+DibBlock WithProfile(uint16_t bitCount)
+{
+    DibBlock block = DibBlock::V5(3, 2, bitCount, BiRgb).EmbeddedProfile(std::vector<uint8_t>(16, 0x5A));
+    if (bitCount == 8) {
+        block.ColoursUsed(2).Palette({0x00102030, 0x00405060});
+    }
+    return block;
+}
+
+std::vector<uint8_t> ProfileAt(const DibBlock& block, std::size_t offset)
+{
+    return Overwritten(block, ProfileOffsetField, AsField(static_cast<int32_t>(offset)));
+}
+
 struct LyingCase
 {
     const char* name;
@@ -172,6 +190,17 @@ const LyingCase LyingCases[] = {
     // 4 x 2^30 bytes: a table size of 0 in 32-bit arithmetic.
     {"ColourTableWrapping32Bits", [] { return TrueColourTable(32, 0x40000000); }},
     {"ColourTableWrapping32BitsPlusOne", [] { return TrueColourTable(32, 0x40000001); }},
+    // A colour profile must lie inside the block, after the rows.
+    {"ProfileInsideTheHeader", [] { return ProfileAt(WithProfile(24), 100); }},
+    {"ProfileOverTheRows", [] { return ProfileAt(WithProfile(24), WithProfile(24).RowsOffset()); }},
+    {"ProfileOverTheLastPixelByte", [] { return ProfileAt(WithProfile(24), WithProfile(24).ProfileOffset() - 4); }},
+    {"ProfileOverThePalette", [] { return ProfileAt(WithProfile(8), 124 + 4); }},
+    {"ProfileOverThePaletteRows", [] { return ProfileAt(WithProfile(8), WithProfile(8).ProfileOffset() - 4); }},
+    {"ProfilePastTheBlock", [] { return ProfileAt(WithProfile(24), WithProfile(24).Build().size() + 1); }},
+    {"ProfileOffsetLargest", [] { return Overwritten(WithProfile(24), ProfileOffsetField, 0xFFFFFFFF); }},
+    {"ProfileRunsPastTheBlock", [] { return Overwritten(WithProfile(24), ProfileSizeField, 17); }},
+    {"ProfileSizeLargest", [] { return Overwritten(WithProfile(24), ProfileSizeField, 0xFFFFFFFF); }},
+    {"ProfileCut", [] { return Cut(WithProfile(32).Build(), WithProfile(32).Build().size() - 1); }},
     // Geometry refused before the factory is asked.
     {"WidthZero", [] { return Overwritten(Small24, WidthField, 0); }},
     {"WidthNegative", [] { return Overwritten(Small24, WidthField, AsField(-3)); }},
@@ -282,6 +311,9 @@ const EnoughCase EnoughCases[] = {
              .Palette(Table(3))
              .WithoutFinalPadding();
      },
+     Vexaro::PIX_FMT_BGR24},
+    {"LastRowWithoutItsPaddingRightBeforeItsProfile",
+     [] { return DibBlock::V5(3, 2, 24, BiRgb).WithoutFinalPadding().EmbeddedProfile(std::vector<uint8_t>(16, 0x5A)); },
      Vexaro::PIX_FMT_BGR24},
     {"V5MasksRepeatedUpToTheLastPixel",
      [] {

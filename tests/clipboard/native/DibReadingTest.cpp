@@ -134,10 +134,24 @@ const FallbackCase FallbackCases[] = {
      [](FakeNativeClipboard& c) {
          c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 16, BiRgb).ColoursUsed(4).Palette(ColourTable).Build());
      }},
-    {"RedMaskInNeitherByte",
+    // Masks that describe no pixel: red and green sharing a bit; a 5-5-5 red
+    // with a gap; a colour profile the header places inside itself.
+    {"MasksOverlapping",
      [](FakeNativeClipboard& c) {
          c.SetBlock(CF_DIBV5_FORMAT,
-                    DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(GreenMask, RedMask, BlueMask, 0).Build());
+                    DibBlock::V5(3, 2, 32, BiBitFields).HeaderMasks(RedMask, 0x0001FF00, BlueMask, 0).Build());
+     }},
+    {"SixteenBitsMaskWithAGap",
+     [](FakeNativeClipboard& c) {
+         c.SetBlock(CF_DIBV5_FORMAT,
+                    DibBlock::V5(3, 2, 16, BiBitFields).HeaderMasks(0x6C00, 0x03E0, 0x001F, 0).Build());
+     }},
+    {"ProfileInsideTheHeader",
+     [](FakeNativeClipboard& c) {
+         c.SetBlock(CF_DIBV5_FORMAT, DibBlock::V5(3, 2, 24, BiRgb)
+                                         .EmbeddedProfile(std::vector<uint8_t>(16, 0x5A))
+                                         .OverwriteU32(112, 64)
+                                         .Build());
      }},
 };
 
@@ -188,6 +202,22 @@ struct LayoutCase
 // one byte of them.
 const std::vector<uint8_t> TheMasks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
 const std::vector<uint8_t> NearlyTheMasks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFE, 0};
+
+// A colour profile after the rows: bytes that show if read as pixels. A linked
+// profile is a file name.
+const std::vector<uint8_t> Profile(32, 0xA5);
+const std::string LinkedProfileName = "C:\\Windows\\System32\\spool\\drivers\\color\\sRGB.icm";
+
+DibBlock WithPixelsLikeTheMasks(DibBlock block)
+{
+    block.pixelBytes.push_back({0, 0, TheMasks});
+    return block;
+}
+
+DibBlock V5WithAlpha(int32_t width, int32_t height)
+{
+    return DibBlock::V5(width, height, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask);
+}
 
 // Each block: header size, width, height, bit count, compression, the header's
 // masks, the masks after the header, colours used, the colour table, trailing
@@ -260,6 +290,31 @@ const LayoutCase LayoutCases[] = {
     // Masks only count for bit fields; a palette sits right after the header.
     {"PaletteAfterV5Header", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 8, BiBitFields, {}, {}, 2, {0x00112233, 0x00445566}},
      Pal8, 132},
+    // A colour profile after the rows bounds them: the first pixels equal the
+    // masks, and the profile would leave room for the rows after them, but
+    // before the profile there is none. The same whether the profile is
+    // embedded or linked, and for masks that are repeated.
+    {"V5ProfileAfterPixelsThatLookLikeMasks", CF_DIBV5_FORMAT,
+     WithPixelsLikeTheMasks(V5WithAlpha(4, 3)).EmbeddedProfile(Profile), Bgra, 124},
+    {"V5LinkedProfileAfterPixelsThatLookLikeMasks", CF_DIBV5_FORMAT,
+     WithPixelsLikeTheMasks(V5WithAlpha(4, 3)).LinkedProfile(LinkedProfileName), Bgra, 124},
+    {"V5ProfileAfterRepeatedMasks", CF_DIBV5_FORMAT,
+     V5WithAlpha(4, 3).MasksAfterHeader(RedMask, GreenMask, BlueMask).EmbeddedProfile(Profile), Bgra, 136},
+    {"V5ProfileAfterAGap", CF_DIBV5_FORMAT,
+     DibBlock::V5(5, 3, 24, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+         .TrailingBytes(12)
+         .EmbeddedProfile(Profile),
+     Bgr24, 124},
+    {"V5ProfileAfterPaletteRows", CF_DIBV5_FORMAT,
+     DibBlock::V5(5, 3, 8, BiRgb).ColoursUsed(2).Palette({0x00112233, 0x00445566}).EmbeddedProfile(Profile), Pal8, 132},
+    {"V5ProfileInDib", CF_DIB_FORMAT, WithPixelsLikeTheMasks(V5WithAlpha(4, 3)).EmbeddedProfile(Profile), Bgra, 124},
+    // The profile fields count only for a header that embeds or links one, of
+    // some bytes.
+    {"V5ProfileFieldsOfAnSrgbHeader", CF_DIBV5_FORMAT,
+     DibBlock::V5(5, 3, 24, BiRgb).OverwriteU32(112, 1).OverwriteU32(116, 0xFFFFFFFF), Bgr24, 124},
+    {"V5EmbeddedProfileOfNoBytes", CF_DIBV5_FORMAT,
+     DibBlock::V5(5, 3, 24, BiRgb).OverwriteU32(56, 0x4D424544).OverwriteU32(112, 7), Bgr24, 124},
 };
 
 class DibLayoutTest : public NativeClipboardTest, public ::testing::WithParamInterface<LayoutCase>

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace PhotoUtilTest {
 namespace {
@@ -170,6 +171,23 @@ uint64_t PeakResidentKb()
     return 0;
 }
 
+// AddressSanitizer keeps freed blocks in quarantine: the peak then says
+// nothing about what the code needed.
+constexpr bool MemoryIsMeasurable()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 // The peak resident size starts again from the current one.
 bool ResetPeak()
 {
@@ -195,7 +213,11 @@ TEST_F(CopyEncodeFaults, ThirtyCopiesInARowNeedAtMostTwoPicturesBeyondTheCopies)
     }
     ASSERT_TRUE(EncodesEnd());
     const QByteArray png = ClipboardContent()->data(PngType);
-    EXPECT_LE(PeakResidentKb() - start, 2 * pictureKb);
+    if (!MemoryIsMeasurable()) {
+        std::cout << "[ NOTE     ] peak memory not judged: AddressSanitizer keeps freed memory\n";
+    } else {
+        EXPECT_LE(PeakResidentKb() - start, 2 * pictureKb);
+    }
     const QImage last = pictures[29 % pictures.size()].toImage();
     EXPECT_EQ(DecodedPng(png), DecodedPng(EagerPng(QPixmap::fromImage(last))));
 }

@@ -8,6 +8,7 @@
 #include "HostileOwner.h"
 #include "OpenWatch.h"
 #include "X11Suite.h"
+#include "clipboard/HandMadePictures.h"
 
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
@@ -368,6 +369,7 @@ struct Bomb
 enum class Way
 {
     AsPng,     // the bytes as image/png
+    AsIcon,    // the bytes as image/x-icon and image/ico (the type Qt reads icons under)
     AsPrivate, // the bytes as this client's private pixmap
     AsFile,    // a file named in text/uri-list
 };
@@ -382,6 +384,8 @@ struct BombCase
     bool fallback;
     // The budget in force; 0: the default.
     uint64_t budget;
+    // The PNG inside an icon whose directory says 256x256.
+    bool inIcon = false;
 };
 
 void PrintTo(const BombCase& c, std::ostream* out)
@@ -408,6 +412,11 @@ const BombCase BombCases[] = {
     {"File30000ThenAnotherFile", Grey30000, Way::AsFile, true, 0},
     {"SmallPngOverALoweredBudget", Small, Way::AsPng, false, 1000},
     {"SmallFileOverALoweredBudgetThenAnotherFile", Small, Way::AsFile, true, 3000},
+    // Containers: the picture inside is measured, not the directory's 256x256.
+    {"IconOfPng23000AsPng", Grey23000, Way::AsPng, false, 0, true},
+    {"IconOfPng23000AsIcon", Grey23000, Way::AsIcon, false, 0, true},
+    {"IconOfPng23000AsFileNamedPng", Grey23000, Way::AsFile, false, 0, true},
+    {"IconOfPng30000AsFileThenAnotherFile", Grey30000, Way::AsFile, true, 0, true},
 };
 
 class PictureBomb : public HostileOwnerTest, public ::testing::WithParamInterface<BombCase>
@@ -435,6 +444,19 @@ protected:
         return path;
     }
 
+    // The bomb as the one entry of an icon whose directory lists it as 256x256.
+    static QString IconFile(const Bomb& bomb)
+    {
+        const QString path = BombFile(bomb) + QStringLiteral(".ico");
+        if (!QFile::exists(path)) {
+            QFile png(BombFile(bomb));
+            QFile icon(path);
+            EXPECT_TRUE(png.open(QIODevice::ReadOnly) && icon.open(QIODevice::WriteOnly));
+            EXPECT_GT(icon.write(IconAround(png.readAll(), 0, 0)), 0);
+        }
+        return path;
+    }
+
     static QTemporaryDir* s_bombs;
 };
 
@@ -447,7 +469,7 @@ TEST_P(PictureBomb, IsMeasuredAndRefusedWithoutDecoding)
     Vexaro::PhotoUtil::SetClipboardDecodeBudget(budget);
     ASSERT_EQ(Vexaro::PhotoUtil::ClipboardDecodeBudget(), budget);
 
-    const QString bomb = BombFile(c.bomb);
+    const QString bomb = c.inIcon ? IconFile(c.bomb) : BombFile(c.bomb);
     ASSERT_TRUE(QFile::exists(bomb));
     // For the file list: a copy named .png in the test's folder, then the picture.
     const QString bombCopy = folder.Path(QStringLiteral("bomb.png"));
@@ -458,6 +480,11 @@ TEST_P(PictureBomb, IsMeasuredAndRefusedWithoutDecoding)
     case Way::AsPng:
         bombType = Png;
         setup.offers.append({Png, bomb});
+        break;
+    case Way::AsIcon:
+        bombType = QStringLiteral("image/ico");
+        setup.offers.append({QStringLiteral("image/x-icon"), bomb});
+        setup.offers.append({bombType, bomb});
         break;
     case Way::AsPrivate:
         bombType = OwnPrivateType;

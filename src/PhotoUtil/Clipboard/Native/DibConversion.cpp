@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace Vexaro::PhotoUtil {
 
@@ -20,6 +21,19 @@ constexpr std::size_t OffsetBitCount = 14;
 constexpr std::size_t OffsetCompression = 16;
 constexpr std::size_t OffsetColoursUsed = 32;
 constexpr std::size_t OffsetMasks = 40;
+constexpr std::size_t OffsetAlphaMask = 52;
+constexpr std::size_t OffsetColourSpaceType = 56;
+constexpr std::size_t OffsetProfileData = 112;
+constexpr std::size_t OffsetProfileSize = 116;
+constexpr uint32_t V5HeaderSize = 124; // BITMAPV5HEADER, the first to name a profile
+
+// bV5CSType values of a header whose profile lies in the block: its bytes, or
+// the name of its file.
+constexpr uint32_t ProfileEmbedded = 0x4D424544; // PROFILE_EMBEDDED, 'MBED'
+constexpr uint32_t ProfileLinked = 0x4C494E4B;   // PROFILE_LINKED, 'LINK'
+
+// The fourth byte of a 32-bit pixel, alpha when no colour mask uses it.
+constexpr uint32_t FourthByte = 0xFF000000;
 
 uint32_t ReadU32(const uint8_t* p)
 {
@@ -43,6 +57,88 @@ int32_t ReadI32(const uint8_t* p)
 bool IsTrueColour(uint16_t bitCount)
 {
     return bitCount == 24 || bitCount == 32;
+}
+
+// The depths whose pixels are colours, not palette indices.
+bool IsDirectColour(uint16_t bitCount)
+{
+    return bitCount == 16 || IsTrueColour(bitCount);
+}
+
+// The mask as a channel, or nothing when it is not one run of set bits inside
+// a pixel of `bitCount` bits. An empty mask is an absent channel.
+std::optional<DibChannel> ChannelOf(uint32_t mask, uint16_t bitCount)
+{
+    DibChannel channel;
+    channel.mask = mask;
+    if (mask == 0) {
+        return channel;
+    }
+    if (bitCount < 32 && (mask >> bitCount) != 0) {
+        return std::nullopt;
+    }
+    while (((mask >> channel.shift) & 1u) == 0) {
+        ++channel.shift;
+    }
+    const uint64_t run = uint64_t{mask} >> channel.shift;
+    if ((run & (run + 1)) != 0) {
+        return std::nullopt; // a gap: more than one run
+    }
+    while ((run >> channel.bits) != 0) {
+        ++channel.bits;
+    }
+    return channel;
+}
+
+// A channel's value scaled to 8 bits as v * 255 / max rounded to the nearest,
+// max being the channel's largest value: 0 stays 0, max becomes 255, and
+// every value in between the 8-bit intensity nearest to it. (Channels of up to
+// 8 bits keep every value apart.) An absent channel reads as 255, so that a
+// pixel without alpha is opaque. Channels of up to 12 bits (every 16-bit
+// layout, 10-10-10) look their values up in a table.
+class ChannelTo8Bits
+{
+public:
+    explicit ChannelTo8Bits(const DibChannel& channel)
+        : m_mask(channel.mask), m_shift(channel.shift), m_max((uint64_t{1} << channel.bits) - 1)
+    {
+        if (channel.bits <= 12) {
+            m_table.resize(static_cast<std::size_t>(m_max) + 1);
+            for (uint64_t v = 0; v <= m_max; ++v) {
+                m_table[static_cast<std::size_t>(v)] = Scale(v);
+            }
+        }
+    }
+
+    uint8_t operator()(uint32_t pixel) const
+    {
+        const uint32_t value = (pixel & m_mask) >> m_shift;
+        return m_table.empty() ? Scale(value) : m_table[value];
+    }
+
+private:
+    uint8_t Scale(uint64_t value) const
+    {
+        return m_max == 0 ? 0xFF : static_cast<uint8_t>((value * 255 + m_max / 2) / m_max);
+    }
+
+    uint32_t m_mask;
+    uint32_t m_shift;
+    uint64_t m_max;
+    std::vector<uint8_t> m_table;
+};
+
+// One stored pixel of 2, 3 or 4 bytes, little-endian.
+uint32_t ReadPixel(const uint8_t* p, std::size_t bytes)
+{
+    uint32_t pixel = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+    if (bytes > 2) {
+        pixel |= static_cast<uint32_t>(p[2]) << 16;
+    }
+    if (bytes > 3) {
+        pixel |= static_cast<uint32_t>(p[3]) << 24;
+    }
+    return pixel;
 }
 
 // Whether `rows` rows of `rowLength` bytes, `stride` bytes apart, fit in
@@ -123,6 +219,48 @@ void CopyRowOpaque(uint8_t* destination, const uint8_t* source, std::size_t leng
     }
 }
 
+// Whether any stored pixel has a bit of `mask` set; stops at the first.
+bool AnyPixelHas(const uint8_t* rows, const DibLayout& layout, std::size_t pixelBytes, uint32_t mask)
+{
+    for (int32_t i = 0; i < layout.rows; ++i) {
+        const uint8_t* row = rows + static_cast<std::size_t>(i) * layout.storedStride;
+        for (std::size_t k = 0; k + pixelBytes <= layout.rowLength; k += pixelBytes) {
+            if ((ReadPixel(row + k, pixelBytes) & mask) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Bit-field pixels taken apart into blue, green, red and alpha bytes.
+class BitFieldsToBgra
+{
+public:
+    explicit BitFieldsToBgra(const DibBitFields& fields)
+        : m_red(fields.red), m_green(fields.green), m_blue(fields.blue), m_alpha(fields.alpha)
+    {
+    }
+
+    void Row(uint8_t* destination, const uint8_t* source, std::size_t pixels, std::size_t pixelBytes) const
+    {
+        for (std::size_t x = 0; x < pixels; ++x) {
+            const uint32_t pixel = ReadPixel(source + x * pixelBytes, pixelBytes);
+            uint8_t* out = destination + 4 * x;
+            out[0] = m_blue(pixel);
+            out[1] = m_green(pixel);
+            out[2] = m_red(pixel);
+            out[3] = m_alpha(pixel);
+        }
+    }
+
+private:
+    ChannelTo8Bits m_red;
+    ChannelTo8Bits m_green;
+    ChannelTo8Bits m_blue;
+    ChannelTo8Bits m_alpha;
+};
+
 } // namespace
 
 bool PlaneHoldsRows(const Proc::Details::PlaneTemplate<0>& plane, std::size_t rowLength, int32_t rows)
@@ -172,35 +310,95 @@ std::optional<DibHeader> ParseDibHeader(const uint8_t* block, std::size_t size)
         header.redMask = ReadU32(block + OffsetMasks);
         header.greenMask = ReadU32(block + OffsetMasks + 4);
         header.blueMask = ReadU32(block + OffsetMasks + 8);
+        if (header.headerSize >= OffsetAlphaMask + 4) {
+            header.alphaMask = ReadU32(block + OffsetAlphaMask);
+        }
+    }
+    if (header.headerSize >= V5HeaderSize) {
+        const uint32_t colourSpace = ReadU32(block + OffsetColourSpaceType);
+        const uint32_t profileSize = ReadU32(block + OffsetProfileSize);
+        // A profile of no bytes takes no room in the block: none is named.
+        if ((colourSpace == ProfileEmbedded || colourSpace == ProfileLinked) && profileSize != 0) {
+            header.hasProfile = true;
+            header.profileOffset = ReadU32(block + OffsetProfileData);
+            header.profileSize = profileSize;
+        }
     }
     return header;
 }
 
-PixFmt ChooseDibPixelFormat(const DibHeader& header)
+std::optional<DibBitFields> CheckDibBitFields(const DibHeader& header)
 {
+    if (header.compression != DibCompressionBitFields || !header.hasMasks || !IsDirectColour(header.bitCount)) {
+        return std::nullopt;
+    }
+    const auto red = ChannelOf(header.redMask, header.bitCount);
+    const auto green = ChannelOf(header.greenMask, header.bitCount);
+    const auto blue = ChannelOf(header.blueMask, header.bitCount);
+    const auto alpha = ChannelOf(header.alphaMask, header.bitCount);
+    if (!red || !green || !blue || !alpha || red->bits == 0 || green->bits == 0 || blue->bits == 0) {
+        return std::nullopt;
+    }
+    const uint32_t masks[] = {header.redMask, header.greenMask, header.blueMask, header.alphaMask};
+    uint32_t seen = 0;
+    for (const uint32_t mask : masks) {
+        if ((seen & mask) != 0) {
+            return std::nullopt;
+        }
+        seen |= mask;
+    }
+    return DibBitFields{*red, *green, *blue, *alpha};
+}
+
+DibPixelChoice ChooseDibPixels(const DibHeader& header)
+{
+    DibPixelChoice choice;
     if (header.compression != DibCompressionRgb && header.compression != DibCompressionBitFields) {
-        return PIX_FMT_NONE;
+        return choice;
     }
     if (header.bitCount == 8) {
-        return PIX_FMT_PAL8;
-    }
-    if (!IsTrueColour(header.bitCount)) {
-        return PIX_FMT_NONE;
+        choice.format = PIX_FMT_PAL8;
+        return choice;
     }
     const bool is24 = header.bitCount == 24;
     if (header.compression == DibCompressionRgb) {
-        return is24 ? PIX_FMT_BGR24 : PIX_FMT_BGRA;
+        if (IsTrueColour(header.bitCount)) {
+            choice.format = is24 ? PIX_FMT_BGR24 : PIX_FMT_BGRA;
+        }
+        return choice;
     }
-    if (!header.hasMasks) {
-        return PIX_FMT_NONE;
+    std::optional<DibBitFields> fields = CheckDibBitFields(header);
+    if (!fields) {
+        return choice;
     }
-    if ((header.redMask & 0x00FF0000u) != 0) {
-        return is24 ? PIX_FMT_BGR24 : PIX_FMT_BGRA;
+    // The byte layouts of the frame formats, copied as they are. At 32 bits the
+    // fourth byte is then the frame's alpha, named so or not.
+    const bool alphaIsFourthByte = header.alphaMask == 0 || header.alphaMask == FourthByte;
+    if (IsTrueColour(header.bitCount) && (is24 ? header.alphaMask == 0 : alphaIsFourthByte)) {
+        if (header.redMask == 0x00FF0000u && header.greenMask == 0x0000FF00u && header.blueMask == 0x000000FFu) {
+            choice.format = is24 ? PIX_FMT_BGR24 : PIX_FMT_BGRA;
+            return choice;
+        }
+        if (header.redMask == 0x000000FFu && header.greenMask == 0x0000FF00u && header.blueMask == 0x00FF0000u) {
+            choice.format = is24 ? PIX_FMT_RGB24 : PIX_FMT_RGBA;
+            return choice;
+        }
     }
-    if ((header.redMask & 0x000000FFu) != 0) {
-        return is24 ? PIX_FMT_RGB24 : PIX_FMT_RGBA;
+    // Any other masks: BGRA, channel by channel. A 32-bit pixel without an alpha
+    // mask has its fourth byte as alpha when no colour uses it, as in the byte
+    // layouts above.
+    const uint32_t colours = header.redMask | header.greenMask | header.blueMask;
+    if (fields->alpha.bits == 0 && header.bitCount == 32 && (colours & FourthByte) == 0) {
+        fields->alpha = *ChannelOf(FourthByte, header.bitCount);
     }
-    return PIX_FMT_NONE;
+    choice.format = PIX_FMT_BGRA;
+    choice.convert = fields;
+    return choice;
+}
+
+PixFmt ChooseDibPixelFormat(const DibHeader& header)
+{
+    return ChooseDibPixels(header).format;
 }
 
 std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* block, std::size_t size)
@@ -210,7 +408,7 @@ std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* b
         header.headerSize > size) {
         return std::nullopt;
     }
-    if (header.bitCount != 8 && !IsTrueColour(header.bitCount)) {
+    if (header.bitCount != 8 && !IsDirectColour(header.bitCount)) {
         return std::nullopt;
     }
 
@@ -222,6 +420,18 @@ std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* b
     layout.storedStride = (layout.rowLength + 3) & ~static_cast<std::size_t>(3);
 
     const std::size_t afterHeader = header.headerSize;
+    // A profile follows the rows of a packed bitmap: what comes before it ends
+    // where it begins, so that no profile byte is read as a pixel and the guess
+    // below finds no room for masks in the profile. A profile inside the header
+    // or past the block's end is a header that lies.
+    std::size_t end = size;
+    if (header.hasProfile) {
+        if (header.profileOffset < afterHeader || header.profileOffset > size ||
+            header.profileSize > size - header.profileOffset) {
+            return std::nullopt;
+        }
+        end = header.profileOffset;
+    }
     if (header.bitCount == 8) {
         const uint32_t entries = header.coloursUsed == 0 ? DibMaxPaletteEntries : header.coloursUsed;
         // More entries than an 8-bit index can reach: the header is broken and
@@ -232,12 +442,12 @@ std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* b
         layout.paletteOffset = afterHeader;
         layout.paletteEntries = entries;
         const std::size_t paletteBytes = static_cast<std::size_t>(entries) * DibPaletteEntryBytes;
-        if (paletteBytes > size - afterHeader) {
+        if (paletteBytes > end - afterHeader) {
             return std::nullopt;
         }
         layout.rowsOffset = afterHeader + paletteBytes;
     } else {
-        // At true-colour depths the colours used count a table that is there
+        // At 16, 24 and 32 bits the colours used count a table that is there
         // only for displays with a palette; the rows follow it. Up to 4 x
         // (2^32 - 1) bytes: no overflow in 64 bits.
         const uint64_t tableBytes = uint64_t{header.coloursUsed} * DibPaletteEntryBytes;
@@ -255,23 +465,23 @@ std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* b
                 // repeat with room for the table and every row behind it counts
                 // as masks.
                 const std::optional<std::size_t> rowsAfterRepeat =
-                    SkipWithin(afterHeader + DibMaskBytes, tableBytes, size);
-                const bool repeated = size - afterHeader >= DibMaskBytes &&
+                    SkipWithin(afterHeader + DibMaskBytes, tableBytes, end);
+                const bool repeated = end - afterHeader >= DibMaskBytes &&
                                       ReadU32(block + afterHeader) == header.redMask &&
                                       ReadU32(block + afterHeader + 4) == header.greenMask &&
                                       ReadU32(block + afterHeader + 8) == header.blueMask && rowsAfterRepeat &&
-                                      RowsFitFrom(*rowsAfterRepeat, size, layout);
+                                      RowsFitFrom(*rowsAfterRepeat, end, layout);
                 tableOffset = repeated ? afterHeader + DibMaskBytes : afterHeader;
             }
         }
-        const std::optional<std::size_t> rowsOffset = SkipWithin(tableOffset, tableBytes, size);
+        const std::optional<std::size_t> rowsOffset = SkipWithin(tableOffset, tableBytes, end);
         if (!rowsOffset) {
             return std::nullopt;
         }
         layout.rowsOffset = *rowsOffset;
     }
 
-    if (!RowsFitFrom(layout.rowsOffset, size, layout)) {
+    if (!RowsFitFrom(layout.rowsOffset, end, layout)) {
         return std::nullopt;
     }
     return layout;
@@ -299,7 +509,8 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     if (!header) {
         return {};
     }
-    const PixFmt format = ChooseDibPixelFormat(*header);
+    const DibPixelChoice choice = ChooseDibPixels(*header);
+    const PixFmt format = choice.format;
     if (format == PIX_FMT_NONE) {
         return {};
     }
@@ -329,7 +540,10 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     }
 
     const Proc::Details::PlaneTemplate<0> pixels = frame->GetPlane(0);
-    if (!PlaneHoldsRows(pixels, layout->rowLength, layout->rows)) {
+    const std::size_t pixelBytes = header->bitCount / 8;
+    const auto width = static_cast<std::size_t>(header->width);
+    const std::size_t frameRowLength = choice.convert ? 4 * width : layout->rowLength;
+    if (!PlaneHoldsRows(pixels, frameRowLength, layout->rows)) {
         return {};
     }
     const int32_t lastRow = layout->rows - 1;
@@ -349,6 +563,20 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     // row one frame stride lower in memory.
     const int64_t step = layout->bottomUp ? -pixels.GetStride() : pixels.GetStride();
     const uint8_t* const rows = block + layout->rowsOffset;
+    if (choice.convert) {
+        // An alpha of 0 in every pixel is a writer that left the channel
+        // unset, as for the copied layouts: the picture is opaque.
+        DibBitFields fields = *choice.convert;
+        if (fields.alpha.bits != 0 && !AnyPixelHas(rows, *layout, pixelBytes, fields.alpha.mask)) {
+            fields.alpha = DibChannel{};
+        }
+        const BitFieldsToBgra convert(fields);
+        for (int32_t i = 0; i < layout->rows; ++i) {
+            convert.Row(firstDestination + step * i, rows + static_cast<std::size_t>(i) * layout->storedStride, width,
+                        pixelBytes);
+        }
+        return frame;
+    }
     const bool makeOpaque = header->bitCount == 32 && FourthBytesAllZero(rows, *layout);
     for (int32_t i = 0; i < layout->rows; ++i) {
         uint8_t* destination = firstDestination + step * i;

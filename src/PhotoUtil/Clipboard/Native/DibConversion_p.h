@@ -43,16 +43,68 @@ struct DibHeader
     uint32_t redMask = 0;
     uint32_t greenMask = 0;
     uint32_t blueMask = 0;
+    // The alpha mask at offset 52, read for a bit-field bitmap whose header
+    // reaches it (56 bytes or more: the version-4 and version-5 headers); 0
+    // otherwise, as for a header that names no alpha.
+    uint32_t alphaMask = 0;
+
+    // A version-5 header (124 bytes or more) that embeds or links a colour
+    // profile: where the profile begins, in bytes from the block's start, and
+    // how long it is. In a packed bitmap the profile follows the rows.
+    bool hasProfile = false;
+    uint32_t profileOffset = 0;
+    uint32_t profileSize = 0;
+};
+
+// One channel of a bit-field pixel: its mask, the lowest bit it covers and how
+// many bits it has; 0 bits when the channel is absent.
+struct DibChannel
+{
+    uint32_t mask = 0;
+    uint32_t shift = 0;
+    uint32_t bits = 0;
+};
+
+// The checked channels of a bit-field bitmap. Alpha is absent when the header
+// names no alpha mask.
+struct DibBitFields
+{
+    DibChannel red;
+    DibChannel green;
+    DibChannel blue;
+    DibChannel alpha;
+};
+
+// The channels of a 16-, 24- or 32-bit BI_BITFIELDS bitmap, or nothing when its
+// masks do not describe a pixel: red, green and blue each non-empty, each mask
+// (alpha's too, when there is one) one run of bits inside the pixel, and no two
+// sharing a bit.
+std::optional<DibBitFields> CheckDibBitFields(const DibHeader& header);
+
+// How an accepted bitmap's stored pixels become the frame's.
+struct DibPixelChoice
+{
+    PixFmt format = PIX_FMT_NONE;
+    // Bit fields that no frame format holds byte for byte: each pixel is taken
+    // apart by its masks into BGRA. Absent: the stored bytes are copied as they
+    // are.
+    std::optional<DibBitFields> convert;
 };
 
 // The header of a block, or nothing when the block is shorter than 40 bytes or
 // than the header it announces, or the header is shorter than 40 bytes.
 std::optional<DibHeader> ParseDibHeader(const uint8_t* block, std::size_t size);
 
-// The pixel format whose bytes the stored pixels already are, or PIX_FMT_NONE:
-// 8 bits PAL8; 24 bits BGR24 or RGB24 and 32 bits BGRA or RGBA, the order
-// decided by the red mask of a bit-field bitmap (a bit of 0x00FF0000 first, then
-// a bit of 0x000000FF); compressions other than BI_RGB and BI_BITFIELDS refused.
+// The frame format of a bitmap, and whether its pixels are converted; format
+// PIX_FMT_NONE when the bitmap is refused. 8 bits: PAL8. Without compression: 24
+// bits BGR24, 32 bits BGRA. Bit fields at 16, 24 and 32 bits with valid masks
+// (CheckDibBitFields): the masks of blue-first bytes give BGR24 or BGRA, those of
+// red-first bytes RGB24 or RGBA, copied (at 32 bits only with no alpha mask or
+// the fourth byte's); any other set of masks gives BGRA, converted. Every other
+// depth and compression is refused.
+DibPixelChoice ChooseDibPixels(const DibHeader& header);
+
+// ChooseDibPixels' format alone.
 PixFmt ChooseDibPixelFormat(const DibHeader& header);
 
 // Where the palette and the rows of an accepted bitmap lie in its block.
@@ -76,6 +128,9 @@ struct DibLayout
 // A true-colour bitmap may carry a colour table as well, for displays with a
 // palette: coloursUsed entries of 4 bytes where its rows would otherwise begin.
 // The table is skipped, never read, and must fit in the block with every row.
+// A colour profile must lie inside the block, and everything before the
+// profile (palette or table, masks, rows) must end where it begins: "room" then
+// means room before the profile.
 std::optional<DibLayout> LocateDibData(const DibHeader& header, const uint8_t* block, std::size_t size);
 
 // The palette of a bitmap whose reserved bytes are all zero carries no alpha:

@@ -22,6 +22,9 @@ namespace Vexaro::PhotoUtil {
 namespace {
 
 std::atomic<uint64_t> g_encodeCount{0};
+
+// Below Qt's threshold for converting on its thread pool.
+constexpr qsizetype ConversionBytes = 60 * 1024;
 std::atomic<int> g_running{0};
 
 // Counts the encodes that are running, for the tests of replaced copies.
@@ -213,8 +216,7 @@ struct Job
         finished.wait(lock, [this] { return done.load() == bands; });
     }
 
-    // The band's rows, from one row before it (the "up" and Paeth filters
-    // look at the row above), in the layout the filters read.
+    // Rows of the picture in the layout the filters read.
     QImage BandRows(int first, int count) const
     {
         const QImage view(image.constBits() + static_cast<qsizetype>(first) * image.bytesPerLine(), image.width(),
@@ -292,21 +294,31 @@ struct Job
             const int first = band * rowsPerBand;
             const int count = std::min(rowsPerBand, image.height() - first);
             const int above = first > 0 ? 1 : 0;
-            const QImage rows = BandRows(first - above, count + above);
-            if (rows.isNull()) {
-                return false;
-            }
             const size_t filteredRow = rowBytes + 1;
             std::vector<uchar> filtered(filteredRow * static_cast<size_t>(count));
             std::vector<uchar> current(rowBytes);
             std::vector<uchar> previous(rowBytes, 0);
-            if (above != 0) {
-                ToPngBytes(rows.constScanLine(0), previous.data());
-            }
-            for (int y = 0; y < count; ++y) {
-                ToPngBytes(rows.constScanLine(y + above), current.data());
-                FilterRow(current.data(), previous.data(), filtered.data() + filteredRow * static_cast<size_t>(y));
-                current.swap(previous);
+            // The rows are converted a few at a time: Qt hands a conversion of
+            // more than 64 KiB to its own thread pool, which this worker would
+            // then wait for.
+            const int step =
+                std::max(1, static_cast<int>(ConversionBytes / std::max<qsizetype>(1, image.bytesPerLine())));
+            for (int y = first - above; y < first + count;) {
+                const int rows = std::min(step, first + count - y);
+                const QImage chunk = BandRows(y, rows);
+                if (chunk.isNull()) {
+                    return false;
+                }
+                for (int r = 0; r < rows; ++r, ++y) {
+                    if (y < first) {
+                        ToPngBytes(chunk.constScanLine(r), previous.data());
+                        continue;
+                    }
+                    ToPngBytes(chunk.constScanLine(r), current.data());
+                    FilterRow(current.data(), previous.data(),
+                              filtered.data() + filteredRow * static_cast<size_t>(y - first));
+                    current.swap(previous);
+                }
             }
             adlers[static_cast<size_t>(band)] =
                 adler32(adler32(0L, Z_NULL, 0), filtered.data(), static_cast<uInt>(filtered.size()));

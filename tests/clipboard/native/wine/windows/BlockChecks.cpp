@@ -30,6 +30,8 @@ PixFmt ExpectedPixFmt(const DibPicture& picture)
     switch (picture.bitCount) {
     case 8:
         return Vexaro::PIX_FMT_PAL8;
+    case 16: // 5-5-5 bit fields, read channel by channel
+        return Vexaro::PIX_FMT_BGRA;
     case 24:
         return Vexaro::PIX_FMT_BGR24;
     case 32:
@@ -63,6 +65,21 @@ std::string Hex(const uint8_t* bytes, std::size_t count)
                << "; expected format " << format << ", " << width << " x " << height;
     }
     return ::testing::AssertionSuccess();
+}
+
+// 16-bit 5-5-5 pixels as the blue, green, red and alpha bytes they show: each
+// 5-bit channel v at v * 255 / 31 rounded, the top bit unused, opaque.
+std::vector<uint8_t> Bgra555(const std::vector<uint8_t>& stored)
+{
+    std::vector<uint8_t> shown;
+    for (std::size_t k = 0; k + 2 <= stored.size(); k += 2) {
+        const unsigned value = stored[k] | stored[k + 1] << 8;
+        for (const unsigned shift : {0u, 5u, 10u}) {
+            shown.push_back(static_cast<uint8_t>(((value >> shift & 31u) * 255 + 15) / 31));
+        }
+        shown.push_back(255);
+    }
+    return shown;
 }
 
 } // namespace
@@ -124,13 +141,17 @@ std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t global
     }
     const IDataVideo& view = *frame;
     const auto pixels = view.GetPlane(0);
-    const std::size_t length = RowLength(picture);
+    const std::size_t length =
+        picture.bitCount == 16 ? 4 * static_cast<std::size_t>(picture.width) : RowLength(picture);
     if (static_cast<std::size_t>(pixels.GetRowLength()) < length || pixels.GetRows() < rows) {
         return ::testing::AssertionFailure()
                << "plane 0 of " << pixels.GetRows() << " rows of " << pixels.GetRowLength() << " bytes";
     }
     for (int32_t y = 0; y < rows; ++y) {
         std::vector<uint8_t> expected = PictureRow(picture, y);
+        if (picture.bitCount == 16) {
+            expected = Bgra555(expected);
+        }
         if (picture.bitCount == 32 && picture.alpha == AlphaBytes::Zero) {
             for (std::size_t i = 3; i < expected.size(); i += 4) {
                 expected[i] = 255;

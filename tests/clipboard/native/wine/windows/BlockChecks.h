@@ -40,7 +40,8 @@ std::size_t DescribedSize(const std::vector<uint8_t>& block);
 std::string DescribeHeader(const std::vector<uint8_t>& block, std::size_t globalSize);
 
 // The frame holds the picture: its size, pixel format, every pixel
-// byte (a 32-bit picture whose fourth bytes are all zero comes back opaque), and
+// byte (a 32-bit picture whose fourth bytes are all zero comes back opaque; a
+// 16-bit one as the BGRA its 5-5-5 channels show), and
 // for 8 bits the palette made opaque.
 ::testing::AssertionResult FrameShowsPicture(const boost::intrusive_ptr<Vexaro::Proc::IDataVideo>& frame,
                                              const DibPicture& picture);

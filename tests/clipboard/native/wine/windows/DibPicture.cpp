@@ -103,12 +103,17 @@ std::vector<uint8_t> ColourTable(uint32_t entries)
 std::vector<uint8_t> BuildDibBlock(const DibPicture& picture)
 {
     DibBlock block{HeaderSize(picture), picture.width, picture.height, picture.bitCount, picture.compression};
-    // Blue first in memory, as every true-colour DIB.
+    // Blue first in memory, as every true-colour DIB; 5-5-5 at 16 bits, as a
+    // display of 16 bits writes its screenshots.
     if (picture.compression == BiBitFields) {
         const bool alpha = picture.bitCount == 32 && picture.alpha == AlphaBytes::Pattern;
-        block.headerMasks = {RedMask, GreenMask, BlueMask, alpha ? AlphaMask : 0u};
+        const bool sixteen = picture.bitCount == 16;
+        const uint32_t red = sixteen ? Red555 : RedMask;
+        const uint32_t green = sixteen ? Green555 : GreenMask;
+        const uint32_t blue = sixteen ? Blue555 : BlueMask;
+        block.headerMasks = {red, green, blue, alpha ? AlphaMask : 0u};
         if (block.headerSize == InfoHeaderBytes) {
-            block.masksAfterHeader = {RedMask, GreenMask, BlueMask};
+            block.masksAfterHeader = {red, green, blue};
         }
     }
     block.palette =

@@ -32,6 +32,11 @@ struct DibPicture
 
 inline constexpr uint32_t PaletteEntries = 16; // colours used of every 8-bit block
 
+// The masks of every 16-bit bit-field block.
+inline constexpr uint32_t Red555 = 0x7C00;
+inline constexpr uint32_t Green555 = 0x03E0;
+inline constexpr uint32_t Blue555 = 0x001F;
+
 int32_t Rows(const DibPicture& picture);
 std::size_t RowLength(const DibPicture& picture); // pixel bytes of one row
 

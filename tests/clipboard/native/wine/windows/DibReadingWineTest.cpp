@@ -59,6 +59,12 @@ const ReadingCase ReadingCases[] = {
     // the 124-byte header and is too short for what that header describes.
     {"Dib8Palette", {CfDib, 8, Rgb, 5, 3, AlphaBytes::Pattern}, Outcome::ShortBlock, Outcome::Picture},
     {"Dib16", {CfDib, 16, Rgb, 4, 2, AlphaBytes::Pattern}, Outcome::Refused, Outcome::Refused},
+    // 5-5-5 bit fields, as a display of 16 bits writes them, in either format.
+    {"Dib16BitFields", {CfDib, 16, BitFields, 5, 3, AlphaBytes::Pattern}, Outcome::Picture, Outcome::Picture},
+    {"DibV5_16BitFieldsTopDown",
+     {CfDibV5, 16, BitFields, 5, -2, AlphaBytes::Pattern},
+     Outcome::Picture,
+     Outcome::Picture},
     // A true-colour block with a colour table between its header (and masks)
     // and its rows. The system's CF_DIBV5 again carries the table inside its
     // 124-byte header, with the rows right after it: too short for the table the
