@@ -12,6 +12,7 @@
 #include <framework/QtImageUtils.h>
 
 #include <QBuffer>
+#include <chrono>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -187,10 +188,30 @@ void CopyPrivateLibrary(benchmark::State& state)
     for (auto _ : state) {
         PU::CopyToClipboard(client, pixmap, pixmap);
     }
+    // Each copy starts one encode, on a worker; the call itself waits for none.
     const QMimeData* content = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (content == nullptr || !content->hasFormat(PU::PrivatePixmapMimeType(client)) ||
-        PU::PngEncodeCount() != encodes) {
-        state.SkipWithError("the copy did not put the private pixmap there unencoded");
+        PU::PngEncodeCount() - encodes != static_cast<uint64_t>(state.iterations())) {
+        state.SkipWithError("the copy did not put the private pixmap there with one encode per copy");
+    }
+}
+
+// How long one CopyToClipboard call takes, in microseconds: it starts an
+// encode on a worker and returns; a thousand copies of a 4000x3000 pixmap in a
+// row, each replacing (and cancelling) the one before.
+void CopyCallMicroseconds(benchmark::State& state)
+{
+    const QPixmap& pixmap = MediumPixmap();
+    SimpleClient client;
+    for (auto _ : state) {
+        constexpr int copies = 1000;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < copies; ++i) {
+            PU::CopyToClipboard(client, pixmap, pixmap);
+        }
+        const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count() / 1e6);
+        state.counters[ValueCounter] = spent.count() / copies;
     }
 }
 
@@ -242,8 +263,9 @@ void ImageAfterSetImageBaseline(benchmark::State& state)
 }
 
 // What another process receives under the private type: Qt's X11 clipboard
-// asks the content for the type's bytes, as here, and the first request
-// encodes. A fresh copy per iteration, so that every request is a first one.
+// asks the content for the type's bytes, as here, and a request that comes at
+// once waits for the copy's encode. A fresh copy per iteration, so that every
+// request is a first one.
 void PrivatePngOnDemandLibrary(benchmark::State& state)
 {
     const QPixmap& pixmap = MediumPixmap();
@@ -257,8 +279,12 @@ void PrivatePngOnDemandLibrary(benchmark::State& state)
         png = clipboard->mimeData(QClipboard::Clipboard)->data(privateType);
         benchmark::DoNotOptimize(png.constData());
     }
-    if (png != EagerPng(pixmap)) {
-        state.SkipWithError("the bytes on demand are not the PNG Qt encodes");
+    // Other bytes than Qt's writer makes, the same pixels once read.
+    QImage served;
+    QImage qt;
+    if (!served.loadFromData(png, "PNG") || !qt.loadFromData(EagerPng(pixmap), "PNG") ||
+        served.convertToFormat(QImage::Format_ARGB32) != qt.convertToFormat(QImage::Format_ARGB32)) {
+        state.SkipWithError("the private type's bytes do not read as the pixels of Qt's PNG");
     }
 }
 
@@ -283,13 +309,19 @@ const bool registered = [] {
     RegisterPair({80, "CopyPaste/image", "CopyToClipboard then GetClipboardData, 4000x3000 pixmap",
                   "QClipboard::setImage then image()", Goal::ReportOnly()},
                  CopyPasteLibrary, CopyPasteBaseline, benchmark::kMicrosecond);
+    // The copy now starts the picture's encode on a worker (a queued task and
+    // a thread woken), which setImage does not: the ratio is reported, and the
+    // call's own time is held to microseconds in the row after it.
     RegisterPair({82, "Copy/private", "CopyToClipboard, 4000x3000 pixmap with a private pixmap",
-                  "QClipboard::setImage of the same picture", Goal::AtMost(2.0)},
+                  "QClipboard::setImage of the same picture", Goal::ReportOnly()},
                  CopyPrivateLibrary, SetImageBaseline, benchmark::kMicrosecond);
+    RegisterValue({83, "Copy/call", "one CopyToClipboard call, 4000x3000 pixmap with a private pixmap (mean of 1,000)",
+                   "us", 20.0},
+                  CopyCallMicroseconds);
     RegisterPair({84, "PasteOwn/private", "GetClipboardData of this process's own copy with a private pixmap",
                   "QClipboard::image() after setImage", Goal::AtMost(2.0)},
                  PasteOwnPrivateLibrary, ImageAfterSetImageBaseline, benchmark::kMicrosecond);
-    RegisterPair({86, "PrivatePng/on-demand", "the private PNG as another process requests it (encoded on demand)",
+    RegisterPair({86, "PrivatePng/on-demand", "the private PNG as another process requests it at once after the copy",
                   "QPixmap::save as PNG to memory", Goal::AtMost(1.1)},
                  PrivatePngOnDemandLibrary, PngEncodeBaseline);
     RegisterPair({90, "CopyPaste/private", "the same with the private PNG pixmap beside it",

@@ -59,7 +59,7 @@ std::string Prepare(const Photo& photo, const QByteArray& key, QSize& size)
     X11Session& session = X11Session::Instance();
     std::string failure = session.Ensure();
     if (failure.empty() && !session.UsePicture(key, size, failure)) {
-        session.Abandon();
+        session.Stop();
     }
     return failure;
 }
@@ -67,7 +67,7 @@ std::string Prepare(const Photo& photo, const QByteArray& key, QSize& size)
 void Finish(benchmark::State& state, const std::string& failure)
 {
     if (!failure.empty()) {
-        X11Session::Instance().Abandon();
+        X11Session::Instance().Stop();
         state.SkipWithError(failure.c_str());
     }
 }
@@ -337,22 +337,22 @@ const bool registered = [] {
                      "the same raw baseline", Goal::AtMost(1.0)};
         RegisterAgainst(png, rawKey, pngRead, benchmark::kMillisecond, Timing::Manual, PhotoRepetitions);
     };
-    pairOf(92, 0, PhotoPrivate<0>, PhotoPng<0>, PhotoRaw<0>);
-    pairOf(94, 1, PhotoPrivate<1>, PhotoPng<1>, PhotoRaw<1>);
-    RegisterValue({96, "X11Photo/stall",
+    pairOf(100, 0, PhotoPrivate<0>, PhotoPng<0>, PhotoRaw<0>);
+    pairOf(102, 1, PhotoPrivate<1>, PhotoPng<1>, PhotoRaw<1>);
+    RegisterValue({104, "X11Photo/stall",
                    "the copying process's longest event-loop stall (1 ms timer) while it copies the photo and "
                    "serves it to two requests at once (private type, image/png)",
                    "ms", 50.0},
                   LongestStall, PhotoRepetitions);
-    RegisterValue({97, "X11Photo/targets", "a TARGETS request while an image/png request of the photo is being served",
+    RegisterValue({105, "X11Photo/targets", "a TARGETS request while an image/png request of the photo is being served",
                    "ms", 50.0},
                   TargetsWhileServing, PhotoRepetitions);
-    RegisterValue({98, "X11Photo/encodes",
+    RegisterValue({106, "X11Photo/encodes",
                    "PNG encodes per copy of the photo served to three requests (private type and image/png at once, "
                    "then image/png)",
                    "", 1.0},
                   EncodesPerCopy, PhotoRepetitions);
-    RegisterPair({99, "X11Photo/gtk-40MP",
+    RegisterPair({107, "X11Photo/gtk-40MP",
                   "40 MP (8000x5000, the photo scaled) copy to a GTK 3 program reading image/png, from the copy "
                   "call to the last byte",
                   "the raw pixel bytes at 40 MP to the same GTK 3 program", Goal::AtMost(1.5)},

@@ -27,7 +27,7 @@ void RunExchange(benchmark::State& state, const QByteArray& mode)
     if (failure.empty() &&
         !session.UsePicture("synthetic:" + QByteArray::number(MediumWidth) + 'x' + QByteArray::number(MediumHeight),
                             size, failure)) {
-        session.Abandon();
+        session.Stop();
     }
     for (auto _ : state) {
         if (!failure.empty()) {
@@ -51,7 +51,7 @@ void RunExchange(benchmark::State& state, const QByteArray& mode)
         }
     }
     if (!failure.empty()) {
-        session.Abandon();
+        session.Stop();
         state.SkipWithError(failure.c_str());
     }
 }

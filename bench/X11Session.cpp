@@ -167,11 +167,6 @@ bool X11Session::Copy(const QByteArray& mode, int64_t& startNs, std::string& fai
     return true;
 }
 
-void X11Session::Abandon()
-{
-    Stop();
-}
-
 void X11Session::Stop()
 {
     for (std::unique_ptr<PeerProcess>* peer : {&m_copier, &m_paster, &m_second, &m_gtk}) {

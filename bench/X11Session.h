@@ -78,8 +78,8 @@ public:
     // been told of before it reads the latest.
     QByteArray Copies() const { return QByteArray::number(m_copies); }
 
-    // Ends everything after a failure, so that the next case starts afresh.
-    void Abandon();
+    // Ends the peers and the X server; after a failure, so that the next case
+    // starts afresh, and at the end of the program.
     void Stop();
 
 private:

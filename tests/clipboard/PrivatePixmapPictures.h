@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRgb>
+#include <cstdint>
 
 namespace PhotoUtilTest {
 
@@ -26,6 +27,24 @@ inline QImage TranslucentPremultiplied(int width, int height)
         }
     }
     return image;
+}
+
+// Pixels no compressor or filter makes short work of: every channel from a
+// pseudo-random sequence, alpha too when translucent.
+inline QImage NoisePicture(int width, int height, QImage::Format format = QImage::Format_RGB32,
+                           bool translucent = false)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t alpha = translucent ? state >> 24 : 255u;
+            row[x] = (alpha << 24) | ((state >> 4) & 0xffffffu);
+        }
+    }
+    return format == QImage::Format_ARGB32 ? image : image.convertToFormat(format);
 }
 
 // The pixmap's PNG as Qt's own writer makes it: what every PNG the library

@@ -1,6 +1,7 @@
 #include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 
 #include "PhotoUtil/Clipboard/DecodeBudget_p.h"
+#include "PhotoUtil/Clipboard/Png/PngBandDecoder_p.h"
 #include "PhotoUtil/Log_p.h"
 #include "PhotoUtil/RegularFile_p.h"
 
@@ -11,9 +12,9 @@
 #include <QRegularExpression>
 #include <QSize>
 #include <algorithm>
-#include <memory>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,9 +34,8 @@ struct Dimensions
 // QImageReader::size() reads: the size is the whole cost. (GIF frames are
 // clipped to the logical screen, or widen a screen of size 0, and size() says
 // so; a multi-page format is read one page at a time, the first here.)
-const char* const HeaderSizedFormats[] = {"png",    "jpeg",   "jpg",    "bmp", "dib", "gif", "pbm",
-                                          "pgm",    "ppm",    "pbmraw", "pgmraw", "ppmraw", "xbm", "xpm",
-                                          "tga",    "webp",   "wbmp"};
+const char* const HeaderSizedFormats[] = {"png",    "jpeg",   "jpg",    "bmp", "dib", "gif", "pbm",  "pgm", "ppm",
+                                          "pbmraw", "pgmraw", "ppmraw", "xbm", "xpm", "tga", "webp", "wbmp"};
 
 // An SVG is parsed whole to tell its size; larger ones are not.
 constexpr int64_t MaxSvgBytes = int64_t{32} << 20;
@@ -206,9 +206,9 @@ bool SvgDrawsOnlyItself(const PictureBytesAt& bytesAt)
 
 void WarnSizeUnknown(const QByteArray& format)
 {
-    Log::Warning(Log::Sites::ClipboardPictureSizeUnknown,
-                 "Clipboard picture in " + format.toUpper().toStdString() + " format of a size that cannot be "
-                                                                           "told before decoding; not decoded");
+    Log::Warning(Log::Sites::ClipboardPictureSizeUnknown, "Clipboard picture in " + format.toUpper().toStdString() +
+                                                              " format of a size that cannot be "
+                                                              "told before decoding; not decoded");
 }
 
 PictureBytesAt ByteArrayAt(const QByteArray& bytes)
@@ -278,6 +278,21 @@ bool PictureWithinBudget(QImageReader& reader, const PictureBytesAt& bytesAt)
     return true;
 }
 
+namespace {
+
+// The picture, measured already: a PNG of this library's writer is read on
+// every core, anything else by Qt's reader.
+QImage ReadMeasured(QImageReader& reader, const QByteArray& bytes)
+{
+    QImage image;
+    if (bytes.startsWith(PngSignature) && Png::ReadBanded(bytes, image) == Png::BandedRead::Read) {
+        return image;
+    }
+    return reader.read();
+}
+
+} // namespace
+
 bool DecodePrivatePng(const QByteArray& png, QPixmap& pixmap)
 {
     // Only PNG: a picture in another format under the private type is no copy
@@ -293,7 +308,7 @@ bool DecodePrivatePng(const QByteArray& png, QPixmap& pixmap)
     if (!PictureWithinBudget(reader, ByteArrayAt(png))) {
         return false;
     }
-    QImage image = reader.read();
+    QImage image = ReadMeasured(reader, png);
     if (image.isNull()) {
         return false;
     }
@@ -312,7 +327,7 @@ QVariant DecodeForeignImage(const QByteArray& bytes)
     if (!PictureWithinBudget(reader, ByteArrayAt(bytes))) {
         return {};
     }
-    return QVariant(reader.read());
+    return QVariant(ReadMeasured(reader, bytes));
 }
 
 std::unique_ptr<OpenFileName> OpenFileWithinBudget(const QString& path, QFile& file)

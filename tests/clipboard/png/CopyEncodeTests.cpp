@@ -117,21 +117,6 @@ TEST_F(CopyEncodeFaults, AFailedEncodeServesNothingWithOneWarningARequest)
     EXPECT_EQ(Pixels(qvariant_cast<QPixmap>(content->imageData())), Pixels(pixmap.toImage()));
 }
 
-// Pixels no compressor makes short work of.
-QImage NoisePicture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    uint32_t state = 99;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            row[x] = 0xff000000u | (state >> 8);
-        }
-    }
-    return image;
-}
-
 // A photo-sized picture encoded on one thread at zlib's slowest: long enough
 // that each copy below is replaced while its encode runs.
 Png::Settings Slow()

@@ -2,6 +2,7 @@
 // encodes at once, cancels while bands run, waits from several threads, and
 // the completion callback set and cleared while the encode ends.
 #include "PhotoUtil/Clipboard/Png/PendingPng_p.h"
+#include "PhotoUtil/Clipboard/Png/PngBandDecoder_p.h"
 #include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 
 #include <QImage>
@@ -49,6 +50,23 @@ TEST(EncodeThreads, EncodesFromSeveralThreadsAtOnceGiveTheSameBytes)
     }
     for (const QByteArray& result : results) {
         EXPECT_EQ(result, expected);
+    }
+}
+
+TEST(EncodeThreads, BandsReadBackOnEveryCoreFromSeveralThreadsAtOnce)
+{
+    const QImage picture = Picture(300, 200, QImage::Format_ARGB32);
+    const QByteArray png = Png::Encode(picture, SmallBands());
+    std::vector<QImage> results(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&, i] { EXPECT_EQ(Png::ReadBanded(png, results[i]), Png::BandedRead::Read); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const QImage& result : results) {
+        EXPECT_EQ(result, picture);
     }
 }
 

@@ -3,6 +3,7 @@
 // picture decodes to, however the rows are cut into bands.
 #include "PngReaders.h"
 
+#include "PhotoUtil/Clipboard/Png/PngBandDecoder_p.h"
 #include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 #include "clipboard/PrivatePixmapPictures.h"
 #include "support/TestFiles.h"
@@ -13,6 +14,7 @@
 #include <QImageWriter>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace PhotoUtilTest {
 namespace {
@@ -20,21 +22,9 @@ namespace {
 namespace Png = Vexaro::PhotoUtil::Png;
 using Vexaro::PhotoUtil::EncodePng;
 
-// A picture with noise in every channel: no filter or band cut hides a fault.
 QImage Noise(int width, int height, QImage::Format format, bool translucent)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    uint32_t state = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int alpha = translucent ? static_cast<int>(state >> 24) : 255;
-            row[x] = qRgba(static_cast<int>(state >> 16) & 255, static_cast<int>(state >> 8) & 255, (x * 7 + y) & 255,
-                           alpha);
-        }
-    }
-    return image.convertToFormat(format);
+    return NoisePicture(width, height, format, translucent);
 }
 
 struct PictureCase
@@ -102,6 +92,21 @@ TEST_P(PngOfPicture, DecodesEverywhereToWhatQtsOwnPngDecodesTo)
     EXPECT_EQ(decoded.dotsPerMeterX(), expected.dotsPerMeterX());
     EXPECT_EQ(decoded.dotsPerMeterY(), expected.dotsPerMeterY());
 
+    // Read back on every core, where the writer laid out the rows itself: the
+    // very picture Qt's reader gives.
+    QImage banded;
+    const Png::BandedRead read = Png::ReadBanded(ours, banded);
+    if (Png::HasOwnLayout(picture.format())) {
+        ASSERT_EQ(read, Png::BandedRead::Read);
+        EXPECT_EQ(banded.format(), decoded.format());
+        EXPECT_EQ(banded, decoded);
+        EXPECT_EQ(banded.colorSpace(), decoded.colorSpace());
+        EXPECT_EQ(banded.dotsPerMeterX(), decoded.dotsPerMeterX());
+        EXPECT_EQ(banded.dotsPerMeterY(), decoded.dotsPerMeterY());
+    } else {
+        EXPECT_EQ(read, Png::BandedRead::NotBanded);
+    }
+
     // Other programs' readers see the same straight pixels as in Qt's PNG
     // (8-bit pictures: 16-bit ones each reader brings to 8 bits its own way).
     if (expected.depth() > 32) {
@@ -162,10 +167,119 @@ TEST_P(PngBands, GiveTheSamePixels)
     const QByteArray ours = Png::Encode(picture, GetParam().settings);
     EXPECT_EQ(DecodedPng(ours), expected);
     EXPECT_EQ(DecodeWithLibpng(ours), StraightOf(expected));
+    QImage banded;
+    ASSERT_EQ(Png::ReadBanded(ours, banded), Png::BandedRead::Read);
+    EXPECT_EQ(banded, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, PngBands, ::testing::ValuesIn(BandCases),
                          [](const ::testing::TestParamInfo<BandCase>& info) { return info.param.name; });
+
+// Bytes from another program that claim the writer's layout: a reader that
+// decodes bands apart must never give a picture the bytes do not hold.
+struct DamageCase
+{
+    const char* name;
+    void (*damage)(QByteArray& png);
+    Png::BandedRead expected;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+int ChunkAt(const QByteArray& png, const char* type, int nth = 0)
+{
+    int at = 8;
+    while (at + 8 <= png.size()) {
+        if (png.mid(at + 4, 4) == type && nth-- == 0) {
+            return at;
+        }
+        const uint32_t length = (uint32_t(uchar(png[at])) << 24) | (uint32_t(uchar(png[at + 1])) << 16) |
+                                (uint32_t(uchar(png[at + 2])) << 8) | uint32_t(uchar(png[at + 3]));
+        at += 12 + static_cast<int>(length);
+    }
+    return -1;
+}
+
+// Rewrites the chunk's checksum after its bytes were changed.
+void Reseal(QByteArray& png, int at)
+{
+    const uint32_t length = (uint32_t(uchar(png[at])) << 24) | (uint32_t(uchar(png[at + 1])) << 16) |
+                            (uint32_t(uchar(png[at + 2])) << 8) | uint32_t(uchar(png[at + 3]));
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(png.constData() + at + 4),
+                            static_cast<uInt>(length + 4));
+    for (int i = 0; i < 4; ++i) {
+        png[at + 8 + static_cast<int>(length) + i] = static_cast<char>(crc >> (24 - 8 * i));
+    }
+}
+
+void SetBandsField(QByteArray& png, int field, uint32_t value)
+{
+    const int at = ChunkAt(png, Png::BandsChunk);
+    for (int i = 0; i < 4; ++i) {
+        png[at + 8 + 4 * field + i] = static_cast<char>(value >> (24 - 8 * i));
+    }
+    Reseal(png, at);
+}
+
+const DamageCase DamageCases[] = {
+    {"FlippedPixelByteResealed",
+     [](QByteArray& png) {
+         const int at = ChunkAt(png, "IDAT", 1);
+         png[at + 20] = static_cast<char>(png[at + 20] ^ 0x40);
+         Reseal(png, at);
+     },
+     Png::BandedRead::Damaged},
+    {"FlippedByteWithoutReseal",
+     [](QByteArray& png) {
+         const int at = ChunkAt(png, "IDAT", 1);
+         png[at + 20] = static_cast<char>(png[at + 20] ^ 0x40);
+     },
+     Png::BandedRead::NotBanded},
+    {"MoreRowsPerBandThanTheBandsHold", [](QByteArray& png) { SetBandsField(png, 0, 9); }, Png::BandedRead::Damaged},
+    {"FewerBandsThanTheRows", [](QByteArray& png) { SetBandsField(png, 1, 2); }, Png::BandedRead::Damaged},
+    {"ZeroRowsPerBand", [](QByteArray& png) { SetBandsField(png, 0, 0); }, Png::BandedRead::Damaged},
+    {"CutShort", [](QByteArray& png) { png.chop(20); }, Png::BandedRead::NotBanded},
+    {"WrongChecksumOfTheStream",
+     [](QByteArray& png) {
+         const int at = ChunkAt(png, "IEND");
+         png[at - 5] = static_cast<char>(png[at - 5] ^ 1);
+         Reseal(png, ChunkAt(png, "IDAT", 58));
+     },
+     Png::BandedRead::Damaged},
+};
+
+class DamagedBands : public ::testing::TestWithParam<DamageCase>
+{
+};
+
+TEST_P(DamagedBands, AreNeverReadAsAPicture)
+{
+    const QImage picture = Noise(40, 59, QImage::Format_RGB32, false);
+    QByteArray png = Png::Encode(picture, With(Png::Filter::Up, 40 * 3, true));
+    ASSERT_EQ(ChunkAt(png, "IDAT", 58) > 0, true);
+    GetParam().damage(png);
+    QImage read;
+    EXPECT_EQ(Png::ReadBanded(png, read), GetParam().expected);
+    if (GetParam().expected == Png::BandedRead::Read) {
+        EXPECT_EQ(read, DecodedPng(png));
+    } else {
+        EXPECT_TRUE(read.isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DamagedBands, ::testing::ValuesIn(DamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+TEST(PngBands, AnotherWritersPngIsLeftToQt)
+{
+    QImage read;
+    EXPECT_EQ(Png::ReadBanded(QtsPng(Noise(9, 9, QImage::Format_RGB32, false)), read), Png::BandedRead::NotBanded);
+    EXPECT_EQ(Png::ReadBanded(QByteArray("not a png"), read), Png::BandedRead::NotBanded);
+    EXPECT_TRUE(read.isNull());
+}
 
 TEST(PngEncoder, CountsEveryEncodeAskedFor)
 {

@@ -131,18 +131,15 @@ protected:
         return slow;
     }
 
-    static QImage Noise(int width, int height)
+    // This process copies the noise, and xclip asks for its image/png while
+    // the encode runs; pngDone says when xclip has ended.
+    void CopyAndAskForPngWhileItEncodes()
     {
-        QImage image(width, height, QImage::Format_RGB32);
-        uint32_t state = 7;
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                state = state * 1664525u + 1013904223u;
-                row[x] = 0xff000000u | (state >> 8);
-            }
-        }
-        return image;
+        Copy(noise, noise);
+        encode = CurrentPngEncode();
+        ASSERT_TRUE(encode);
+        StartXclip(png, pngDone, QStringLiteral("image/png"));
+        ASSERT_FALSE(encode->Done()) << "the encode ended before the request came: nothing is shown";
     }
 
     // xclip asking for the type, left running; finished says when it has ended.
@@ -166,18 +163,15 @@ protected:
     }
 
     const Vexaro::PhotoUtil::Png::ScopedCopySettings slowCopies{Slow()};
-    const QPixmap noise = QPixmap::fromImage(Noise(4000, 3000));
+    const QPixmap noise = QPixmap::fromImage(NoisePicture(4000, 3000));
+    std::shared_ptr<Vexaro::PhotoUtil::Png::PendingPng> encode;
+    QProcess png;
+    bool pngDone = false;
 };
 
 TEST_F(X11SlowEncode, RequestsWhileTheCopyEncodesLeaveTheEventLoopRunning)
 {
-    Copy(noise, noise);
-    const auto encode = CurrentPngEncode();
-    ASSERT_TRUE(encode);
-    QProcess png;
-    bool pngDone = false;
-    StartXclip(png, pngDone, QStringLiteral("image/png"));
-    ASSERT_FALSE(encode->Done()) << "the encode ended before the requests came: nothing is shown";
+    ASSERT_NO_FATAL_FAILURE(CopyAndAskForPngWhileItEncodes());
 
     // Another program's TARGETS is answered while the image/png request waits.
     const ProcessOutcome targets = XclipOutput(QStringLiteral("TARGETS"));
@@ -194,13 +188,7 @@ TEST_F(X11SlowEncode, RequestsWhileTheCopyEncodesLeaveTheEventLoopRunning)
 
 TEST_F(X11SlowEncode, ARequestHeldWhenTheCopyIsReplacedIsRefusedAtOnce)
 {
-    Copy(noise, noise);
-    const auto encode = CurrentPngEncode();
-    ASSERT_TRUE(encode);
-    QProcess png;
-    bool pngDone = false;
-    StartXclip(png, pngDone, QStringLiteral("image/png"));
-    ASSERT_FALSE(encode->Done()) << "the encode ended before the request came: nothing is shown";
+    ASSERT_NO_FATAL_FAILURE(CopyAndAskForPngWhileItEncodes());
 
     const QPixmap replacement = QPixmap::fromImage(picture);
     Copy(replacement, replacement);

@@ -1,8 +1,10 @@
 #include "PhotoUtil/Clipboard/Png/EncodeWorkers_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -70,6 +72,45 @@ void RunOnWorker(std::function<void()> task)
 size_t WorkerCount()
 {
     return TheWorkers().Count();
+}
+
+void ForEachOnWorkers(int count, const std::function<void(int)>& work)
+{
+    if (count <= 0) {
+        return;
+    }
+    // Shared with helpers that may start after this call has returned: they
+    // then find no item left and touch nothing else.
+    struct Items
+    {
+        std::function<void(int)> work;
+        int count;
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        std::mutex mutex;
+        std::condition_variable finished;
+
+        void Take()
+        {
+            for (int item = next.fetch_add(1); item < count; item = next.fetch_add(1)) {
+                work(item);
+                if (done.fetch_add(1) + 1 == count) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    finished.notify_all();
+                }
+            }
+        }
+    };
+    auto items = std::make_shared<Items>();
+    items->work = work;
+    items->count = count;
+    const size_t helpers = std::min<size_t>(WorkerCount(), static_cast<size_t>(count)) - 1;
+    for (size_t i = 0; i < helpers; ++i) {
+        TheWorkers().Add([items] { items->Take(); });
+    }
+    items->Take();
+    std::unique_lock<std::mutex> lock(items->mutex);
+    items->finished.wait(lock, [&] { return items->done.load() == count; });
 }
 
 } // namespace Vexaro::PhotoUtil::Png

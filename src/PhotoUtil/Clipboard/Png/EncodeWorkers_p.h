@@ -20,4 +20,10 @@ void RunOnWorker(std::function<void()> task);
 // How many workers there are (at least one).
 size_t WorkerCount();
 
+// Runs work(0) ... work(count - 1), each once, on the workers and on the
+// calling thread, and returns when all have returned. The caller takes items
+// too, so this never waits for a worker that has not started (a worker may
+// itself call it).
+void ForEachOnWorkers(int count, const std::function<void(int)>& work);
+
 } // namespace Vexaro::PhotoUtil::Png

@@ -7,11 +7,9 @@
 #include <QIODevice>
 #include <QImageWriter>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -187,33 +185,12 @@ struct Job
         adlers.resize(static_cast<size_t>(bands));
     }
 
-    // Works on bands until none is left; the thread that finishes the last
-    // one wakes the caller.
-    void Work()
+    void Band(int band)
     {
-        for (;;) {
-            const int band = next.fetch_add(1);
-            if (band >= bands) {
-                return;
-            }
-            if (!failed.load() && (cancel == nullptr || !cancel->load())) {
-                if (!EncodeBand(band)) {
-                    failed.store(true);
-                }
-            } else {
-                failed.store(true);
-            }
-            if (done.fetch_add(1) + 1 == bands) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                finished.notify_all();
-            }
+        const bool go = !failed.load() && (cancel == nullptr || !cancel->load());
+        if (!go || !EncodeBand(band)) {
+            failed.store(true);
         }
-    }
-
-    void WaitForBands()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [this] { return done.load() == bands; });
     }
 
     // Rows of the picture in the layout the filters read.
@@ -253,9 +230,8 @@ struct Job
         }
     }
 
-    void FilterRow(const uchar* row, const uchar* above, uchar* out) const
+    void FilterRow(Png::Filter filter, const uchar* row, const uchar* above, uchar* out) const
     {
-        const auto filter = settings.filter;
         *out++ = static_cast<uchar>(filter);
         const size_t bpp = static_cast<size_t>(channels);
         switch (filter) {
@@ -293,29 +269,27 @@ struct Job
         try {
             const int first = band * rowsPerBand;
             const int count = std::min(rowsPerBand, image.height() - first);
-            const int above = first > 0 ? 1 : 0;
             const size_t filteredRow = rowBytes + 1;
             std::vector<uchar> filtered(filteredRow * static_cast<size_t>(count));
             std::vector<uchar> current(rowBytes);
             std::vector<uchar> previous(rowBytes, 0);
+            // A band's first row looks at no row above (Sub where the filter
+            // would): the bands can then be decoded apart, each on a core.
+            const Png::Filter firstFilter = settings.filter == Png::Filter::None ? Png::Filter::None : Png::Filter::Sub;
             // The rows are converted a few at a time: Qt hands a conversion of
             // more than 64 KiB to its own thread pool, which this worker would
             // then wait for.
             const int step =
                 std::max(1, static_cast<int>(ConversionBytes / std::max<qsizetype>(1, image.bytesPerLine())));
-            for (int y = first - above; y < first + count;) {
+            for (int y = first; y < first + count;) {
                 const int rows = std::min(step, first + count - y);
                 const QImage chunk = BandRows(y, rows);
                 if (chunk.isNull()) {
                     return false;
                 }
                 for (int r = 0; r < rows; ++r, ++y) {
-                    if (y < first) {
-                        ToPngBytes(chunk.constScanLine(r), previous.data());
-                        continue;
-                    }
                     ToPngBytes(chunk.constScanLine(r), current.data());
-                    FilterRow(current.data(), previous.data(),
+                    FilterRow(y == first ? firstFilter : settings.filter, current.data(), previous.data(),
                               filtered.data() + filteredRow * static_cast<size_t>(y - first));
                     current.swap(previous);
                 }
@@ -375,6 +349,12 @@ struct Job
         if (!AppendColourSpace(png, image)) {
             return {};
         }
+        // Where the bands lie, for a reader that decodes them apart; every
+        // other reader passes the chunk over (ancillary, private).
+        QByteArray layout;
+        AppendBigEndian(layout, static_cast<uint32_t>(rowsPerBand));
+        AppendBigEndian(layout, static_cast<uint32_t>(bands));
+        AppendChunk(png, Png::BandsChunk, layout.constData(), static_cast<size_t>(layout.size()));
         // One zlib stream over all the bands: its header goes before the
         // first band, the checksum of everything after the last.
         uLong adler = adler32(0L, Z_NULL, 0);
@@ -410,11 +390,7 @@ struct Job
     int bands = 0;
     std::vector<QByteArray> compressed;
     std::vector<uLong> adlers;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
     std::atomic<bool> failed{false};
-    std::mutex mutex;
-    std::condition_variable finished;
 };
 
 QByteArray EncodeWithQt(const QImage& image)
@@ -449,21 +425,18 @@ QByteArray Encode(const QImage& image, const Settings& settings, const std::atom
     if (!LayoutOf(image.format(), layout)) {
         return EncodeWithQt(image);
     }
-    auto job = std::make_shared<Job>(image, layout, settings, cancel);
+    Job job(image, layout, settings, cancel);
     if (settings.parallel) {
-        // Helpers that find no band left return at once; the caller works too,
-        // so the encode never waits for a worker that has not started.
-        const size_t helpers = std::min<size_t>(WorkerCount(), static_cast<size_t>(job->bands)) - 1;
-        for (size_t i = 0; i < helpers; ++i) {
-            RunOnWorker([job] { job->Work(); });
+        ForEachOnWorkers(job.bands, [&job](int band) { job.Band(band); });
+    } else {
+        for (int band = 0; band < job.bands; ++band) {
+            job.Band(band);
         }
     }
-    job->Work();
-    job->WaitForBands();
-    if (job->failed.load()) {
+    if (job.failed.load()) {
         return {};
     }
-    return job->Assemble();
+    return job.Assemble();
 }
 
 } // namespace Png

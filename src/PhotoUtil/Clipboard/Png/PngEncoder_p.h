@@ -65,6 +65,12 @@ void CountEncode();
 // How many encodes are running right now (cancelled ones end at their next band).
 int RunningEncodes();
 
+// The chunk that tells where this writer's bands lie: rows per band and the
+// number of bands, 32-bit big-endian each. Each band is one IDAT chunk, its
+// deflate blocks end on a byte boundary and refer to nothing before it, and
+// its first row is filtered without the row above.
+inline constexpr char BandsChunk[5] = "bnDS";
+
 // Whether the picture's format is laid out by this writer (else Qt's writes it).
 bool HasOwnLayout(QImage::Format format);
 
