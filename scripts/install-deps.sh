@@ -30,7 +30,7 @@ packages=(
   xvfb xclip xsel xauth libxcb1-dev python3-xlib
   weston wl-clipboard qtwayland5
   locales
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
   clang libclang-rt-14-dev
   clang-format
   # The benchmarks' photos (5120x2880 PNGs under /usr/share/wallpapers) and

@@ -175,7 +175,7 @@ qt6_imageformats_args=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86
 qt5_args=(-opensource -confirm-license -release -shared -xplatform win32-g++
           -device-option CROSS_COMPILE=$triple- -nomake examples -nomake tests -no-opengl
           -no-feature-tabletevent -no-feature-sql -no-feature-network -no-feature-testlib
-          -no-feature-printsupport -no-feature-widgets -no-feature-concurrent -no-feature-xml -no-dbus
+          -no-feature-printer -no-feature-widgets -no-feature-concurrent -no-feature-xml -no-dbus
           -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -no-zstd -no-vulkan)
 qt5_imageformats_args=(-- -qt-tiff -qt-webp -no-jasper -no-mng)
 glog_args=(-DBUILD_SHARED_LIBS=ON -DWITH_GFLAGS=OFF -DWITH_GTEST=OFF -DWITH_UNWIND=OFF -DBUILD_TESTING=OFF)

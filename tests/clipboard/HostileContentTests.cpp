@@ -349,11 +349,13 @@ LogRecord SizeUnknown(const char* format)
                 " format of a size that cannot be told before decoding; not decoded"};
 }
 
+#ifndef _WIN32 // only the POSIX cases below name it
 LogRecord FileNotOpened(const QString& path)
 {
     return {"Clipboard/Clipboard", 180, google::GLOG_WARNING,
             "Clipboard file not opened, passed over: " + path.toStdString()};
 }
+#endif
 
 // Bytes of a format Qt writes here, or empty when no writer for it is installed.
 QByteArray Written(const QImage& image, const char* format)
@@ -608,6 +610,7 @@ TEST_F(HostileContent, PrivateTypeHoldingABitmapIsPassedOver)
     EXPECT_TRUE(Records().empty());
 }
 
+#ifndef _WIN32 // FIFOs and file leases are POSIX's
 // --- one open file from the check to the load -----------------------------------
 
 // Runs while a call that might block is made on this thread: once the limit has
@@ -749,6 +752,7 @@ TEST_F(HostileContent, FileUnderAWriteLeaseIsPassedOver)
     sigaction(SIGIO, &previous, nullptr);
     EXPECT_EQ(Records(), std::vector<LogRecord>{FileNotOpened(leased)});
 }
+#endif
 
 } // namespace
 } // namespace PhotoUtilTest

@@ -12,12 +12,12 @@
 #include "support/ScopedDecodeBudget.h"
 
 #include <QBuffer>
-#include <algorithm>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -150,9 +150,9 @@ protected:
 struct ExchangeCase
 {
     const char* name;
-    bool withPrivate;        // the copy carries a private pixmap
-    std::string pasterName;  // the other process's client name
-    bool expectPrivate;      // which picture it gets
+    bool withPrivate;       // the copy carries a private pixmap
+    std::string pasterName; // the other process's client name
+    bool expectPrivate;     // which picture it gets
 };
 
 class WindowsExchange : public WindowsClipboard, public ::testing::WithParamInterface<ExchangeCase>
@@ -174,15 +174,16 @@ TEST_P(WindowsExchange, APictureCopiedHereIsPastedInAnotherProcess)
     EXPECT_EQ(Pixels(report.pixels), Pixels(c.expectPrivate ? privatePicture : picture));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PrivateTypeAndBitmap, WindowsExchange,
-    ::testing::Values(
-        // Only Qt's bitmaps: the native layer reads Qt's own CF_DIBV5.
-        ExchangeCase{"QtsBitmapOnly", false, ClientName, false},
-        // The private PNG through its registered format, for the same client only.
-        ExchangeCase{"PrivateForTheSameClient", true, ClientName, true},
-        ExchangeCase{"BitmapForAnotherClient", true, "Viewer", false}),
-    [](const ::testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PrivateTypeAndBitmap, WindowsExchange,
+                         ::testing::Values(
+                             // Only Qt's bitmaps: the native layer reads Qt's own CF_DIBV5.
+                             ExchangeCase{"QtsBitmapOnly", false, ClientName, false},
+                             // The private PNG through its registered format, for the same client only.
+                             ExchangeCase{"PrivateForTheSameClient", true, ClientName, true},
+                             ExchangeCase{"BitmapForAnotherClient", true, "Viewer", false}),
+                         [](const ::testing::TestParamInfo<ExchangeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WindowsClipboard, TheCopyRegistersThePrivateTypeAndQtsBitmapsByName)
 {
@@ -229,7 +230,7 @@ TEST_F(WindowsClipboard, QtsOwnCfDibV5HasTheLayoutOfItsMajor)
         ++checked;
         ASSERT_EQ(report.bytes.size(), static_cast<int>(layout.rowsOffset) + 3 * 2 * 4);
         const auto at = [&](uint32_t offset) { return static_cast<uint8_t>(report.bytes[offset]); };
-        EXPECT_EQ(at(14), 32);         // bits per pixel
+        EXPECT_EQ(at(14), 32);          // bits per pixel
         EXPECT_EQ(at(16), BiBitFields); // compression
         // Bottom-up: the first stored pixel is the last row's first, fully
         // transparent, which Qt writes as 00ffffff; the next one has alpha 127.
@@ -304,12 +305,13 @@ TEST_P(OfferedBitmap, IsProbedAndPastedThroughTheNativeLayer)
     EXPECT_EQ(PasteHere(), Pixels(picture));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, OfferedBitmap,
-    ::testing::Values(OfferedBitmapCase{"Qt5CfDibV5", CfDibV5, true, false},
-                      OfferedBitmapCase{"Qt6CfDibV5", CfDibV5, true, true},
-                      OfferedBitmapCase{"PlainCfDib", CfDib, false, false}),
-    [](const ::testing::TestParamInfo<OfferedBitmapCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, OfferedBitmap,
+                         ::testing::Values(OfferedBitmapCase{"Qt5CfDibV5", CfDibV5, true, false},
+                                           OfferedBitmapCase{"Qt6CfDibV5", CfDibV5, true, true},
+                                           OfferedBitmapCase{"PlainCfDib", CfDib, false, false}),
+                         [](const ::testing::TestParamInfo<OfferedBitmapCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WindowsClipboard, TextAloneIsNoPicture)
 {

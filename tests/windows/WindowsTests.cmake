@@ -52,7 +52,11 @@ set(windows_gaps_CatalogueTests
   "Paths/CanOpenFile.AcceptsExistingFilesOfTheAllImagesGroup/15"
   "Paths/CanOpenFile.AcceptsExistingFilesOfTheAllImagesGroup/16"
   "Paths/CanOpenFile.AcceptsExistingFilesOfTheAllImagesGroup/17")
-# - No SVG reader: the archive holds no fetchable qt6-svg/qtsvg source for the toolchain.
+# - No SVG reader: the archive holds no fetchable qt6-svg/qtsvg source for the
+#   toolchain; no MNG reader: Qt's image formats module carries no libmng.
+set(windows_gaps_ClipboardExchangeTests
+  "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/*Svg*"
+  "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/Mng")
 set(windows_gaps_FrameworkLiteTests
   "ImageLoader.EveryFormatQtReadsHereLoadsAFileMadeInTheTest"
   "LiteRegistry.EveryExtensionOfEveryFormatLoadsARealFile")
