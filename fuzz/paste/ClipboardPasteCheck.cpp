@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 #include <map>
@@ -341,8 +342,13 @@ std::map<std::string, Holding> Holdings(const PasteInput& input)
                                                                                     : SourceYield::Unknown,
                               Expected{Expected::Picture, PrivatePicture()}};
     held["local file"] = LocalFile(input);
-    held["preferred native format"] = {
-        SourceYield::Nothing, TakenIf(image && (content & PasteContent::PreferredFormat)), ImageDataOutcome(input)};
+    // The preferred format's own bytes come first when they hold a picture
+    // (within the budget: either may win then); else the image data beside it.
+    const bool preferred = content & PasteContent::PreferredFormat;
+    const bool preferredDecodes = preferred && !QImage::fromData(input.preferredBytes).isNull();
+    held["preferred native format"] = {SourceYield::Nothing,
+                                       preferredDecodes ? SourceYield::Unknown : TakenIf(image && preferred),
+                                       ImageDataOutcome(input)};
     // Whatever the block converts to, if anything.
     held["native bitmap"] = {TakenIf(native), native ? SourceYield::Unknown : SourceYield::Nothing, Expected(), true};
     held["image data"] = {TakenIf(image), TakenIf(image), ImageDataOutcome(input)};

@@ -24,6 +24,7 @@ enum class Picture
     File1,
     File2,
     Native,
+    PreferredPng,
 };
 
 const QString PreferredNativeName = QStringLiteral("application/x-qt-windows-mime;value=\"PNG\"");
@@ -54,6 +55,8 @@ struct Scene
             return file2;
         case Picture::Native:
             return nativePicture;
+        case Picture::PreferredPng:
+            return preferredPicture;
         case Picture::Null:
             break;
         }
@@ -87,6 +90,8 @@ struct Scene
     const QImage file1 = MakePattern(5, 4);
     const QImage file2 = MakePattern(4, 5, QImage::Format_RGB32);
     const QImage nativePicture = MakePattern(3, 6);
+    // Translucent, as a Windows program's own PNG beside its bitmap is.
+    const QImage preferredPicture = MakePattern(5, 4, QImage::Format_ARGB32);
     QUrl file1Url;
     QUrl file2Url;
     QUrl brokenUrl;
@@ -269,6 +274,22 @@ const ScenarioCase Scenarios[] = {
      [](Scene& s) { s.content.Urls({s.file1Url}).Data(PreferredNativeName, "native png"); },
      ClipboardDataKind::Image,
      Picture::File1,
+     {}},
+    // Its own bytes, when they hold a picture: on Windows Qt lists the format
+    // but not the image types its image data would be read by.
+    {"PreferredNativePngBesideImageData",
+     [](Scene& s) {
+         s.content.Urls({s.file1Url})
+             .Data(PreferredNativeName, Encode(s.preferredPicture, "PNG"))
+             .ImageData(QVariant(s.imageData));
+     },
+     ClipboardDataKind::Image,
+     Picture::PreferredPng,
+     {}},
+    {"PreferredNativePngBesideAFileWithoutImageData",
+     [](Scene& s) { s.content.Urls({s.file1Url}).Data(PreferredNativeName, Encode(s.preferredPicture, "PNG")); },
+     ClipboardDataKind::Image,
+     Picture::PreferredPng,
      {}},
     {"PreferredNativeFormatAlone",
      [](Scene& s) { s.content.Data(PreferredNativeName, "native png"); },

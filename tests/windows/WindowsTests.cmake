@@ -60,9 +60,6 @@ set(windows_gaps_ClipboardExchangeTests
 set(windows_gaps_FrameworkLiteTests
   "ImageLoader.EveryFormatQtReadsHereLoadsAFileMadeInTheTest"
   "LiteRegistry.EveryExtensionOfEveryFormatLoadsARealFile")
-# - A fault of the library on Windows, reported: the preferred native format's
-#   read takes Qt's image data by the image types, which Qt on Windows does not list.
-set(windows_gaps_ClipboardWindowsTests "WindowsClipboard.ARegisteredPngBesideABitmapIsPastedWithItsTransparency")
 
 # photoutil_windows_test(name): a suite of the Windows build. All of them share
 # the prefix's one clipboard, so they run one at a time.

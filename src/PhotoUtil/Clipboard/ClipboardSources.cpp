@@ -1,11 +1,13 @@
 #include "PhotoUtil/Clipboard/ClipboardSources_p.h"
 
 #include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
+#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QPixmap>
+#include <QStringList>
 #include <QVariant>
 
 namespace Vexaro::PhotoUtil {
@@ -137,9 +139,26 @@ Yield ReadImageData(SourceReads& reads)
 Yield ReadPreferredNativeFormat(SourceReads& reads)
 {
     for (const QString& fragment : PreferredNativeFormats) {
-        if (reads.Reader().HasFormatContaining(fragment)) {
-            return ReadImageData(reads);
+        if (!reads.Reader().HasFormatContaining(fragment)) {
+            continue;
         }
+        // The program's own PNG, under the name it registered (on Windows Qt
+        // lists it, but its image data asked for by image types is not
+        // there): its bytes, measured, are the picture with its transparency.
+        const QStringList formats = reads.Reader().Formats();
+        for (const QString& format : formats) {
+            if (!format.contains(fragment, Qt::CaseSensitive)) {
+                continue;
+            }
+            const QByteArray bytes = reads.Reader().ReadData(format).toByteArray();
+            QVariant picture = bytes.isEmpty() ? QVariant() : DecodeForeignImage(bytes);
+            if (picture.isValid() && !picture.value<QImage>().isNull()) {
+                reads.Client().OnClipboardPixmap(ImageValueToPixmap(std::move(picture)));
+                return Yield::Taken;
+            }
+        }
+        // Otherwise Qt's image data beside it, as Qt gives it.
+        return ReadImageData(reads);
     }
     return Yield::Nothing;
 }
