@@ -170,6 +170,8 @@ TEST_F(ToolOnWayland, CopyReachesWlPaste)
     const Finished png = WlPaste({"--no-newline", "--type", "image/png"});
     ASSERT_EQ(png.code, 0) << png.err.toStdString();
     EXPECT_EQ(DecodePng(png.out.toStdString()), Comparable(m_main));
+    // The library's own encode (its bands chunk), not one Qt's Wayland plugin made.
+    EXPECT_TRUE(png.out.contains("bnDS"));
 
     // wl-copy takes the clipboard: the copy sees it and stops serving.
     StartWlCopy(QStringLiteral("text/plain"), "taken");

@@ -83,6 +83,8 @@ TEST_F(X11PrivatePixmap, OtherProcessesAreServedTheCopysOwnEncodes)
     EXPECT_EQ(XclipReads(OwnPrivateType), served);
     const QByteArray png = XclipReads(QStringLiteral("image/png"));
     EXPECT_EQ(DecodedPng(png), DecodedPng(EagerPng(QPixmap::fromImage(picture))));
+    // The copy's own encode (its bands chunk), not one Qt's xcb plugin made.
+    EXPECT_TRUE(png.contains("bnDS"));
     EXPECT_EQ(XclipReads(QStringLiteral("image/png")), png);
     EXPECT_EQ(PngEncodeCount(), before + 2);
     // Any other application pastes Qt's image data.
