@@ -180,6 +180,25 @@ TEST_F(ToolOnWayland, CopyReachesWlPaste)
     EXPECT_EQ(ended.err, "Copied Image 12x9\nAnother program took the clipboard; stopped serving\n");
 }
 
+// A real photo (the benchmarks' wallpaper) copied by the tool and pasted by
+// wl-paste as image/png: the library's encode, the photo's very pixels.
+TEST_F(ToolOnWayland, APhotoReachesWlPasteWithItsPixels)
+{
+    const QString path = QStringLiteral("/usr/share/wallpapers/Altai/contents/images/5120x2880.png");
+    const QImage photo(path);
+    if (photo.isNull()) {
+        GTEST_SKIP() << path.toStdString() << " is not there (scripts/install-deps.sh installs it)";
+    }
+    Child& copy = StartToolCopy({"copy", path, "--serve", "60"});
+    ASSERT_EQ(copy.Err(), "Copied Image 5120x2880\n");
+    const Finished png = WlPaste({"--no-newline", "--type", "image/png"});
+    ASSERT_EQ(png.code, 0) << png.err.toStdString();
+    EXPECT_TRUE(png.out.contains("bnDS"));
+    QImage pasted;
+    ASSERT_TRUE(pasted.loadFromData(png.out, "PNG"));
+    EXPECT_TRUE(pasted.convertToFormat(QImage::Format_RGB32) == photo.convertToFormat(QImage::Format_RGB32));
+}
+
 // Qt (5.15 and 6.4 alike) asks for the clipboard with serial 0 when the
 // window has had no key or button event, and weston refuses such a request
 // while another program's copy is the clipboard. The tool must say so, not

@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
@@ -117,6 +118,41 @@ TEST_F(X11PrivatePixmap, ClipboardServesThePixmapsTheHostLetGo)
     ASSERT_TRUE(image.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
     EXPECT_EQ(Pixels(image), Pixels(picture));
     EXPECT_EQ(PasteElsewhere(), PngRoundTrip(QPixmap::fromImage(privatePicture)));
+}
+
+// A real photo (Debian's plasma-workspace-wallpapers, as the benchmarks use)
+// from this process to the programs that paste it: a GTK 3 program through
+// gdk-pixbuf, another process of the suite by the private type, xclip by
+// image/png. The photo is opaque, so every one gets its very pixels.
+TEST_F(X11PrivatePixmap, ARealPhotoReachesAGtkProgramAndAnotherProcessWithItsPixels)
+{
+    const QString path = QStringLiteral("/usr/share/wallpapers/Altai/contents/images/5120x2880.png");
+    const QImage photo(path);
+    if (photo.isNull()) {
+        GTEST_SKIP() << path.toStdString() << " is not there (scripts/install-deps.sh installs it)";
+    }
+    const QPixmap pixmap = QPixmap::fromImage(photo);
+    Copy(pixmap, pixmap);
+    const QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray expected;
+    for (int y = 0; y < rgba.height(); ++y) {
+        expected.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+    }
+
+    TestFolder folder;
+    const QString out = folder.Path(QStringLiteral("gtk.rgba"));
+    const ProcessOutcome gtk =
+        RunWhileServing(QStringLiteral(PHOTOUTIL_TEST_PYTHON), {QStringLiteral(PHOTOUTIL_GTK_PASTE), out});
+    ASSERT_TRUE(gtk.finished && gtk.exitCode == 0) << gtk.Describe().toStdString();
+    EXPECT_EQ(gtk.out, "5120x2880\n");
+    QFile pixels(out);
+    ASSERT_TRUE(pixels.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pixels.readAll() == expected) << "GTK's pixels differ from the photo's";
+
+    EXPECT_EQ(PasteElsewhere(), Pixels(photo));
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGBA8888), rgba);
 }
 
 // A picture whose encode takes seconds: one thread at zlib's slowest on pixels
