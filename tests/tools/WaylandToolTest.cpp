@@ -147,6 +147,10 @@ TEST_F(ToolOnWayland, PictureLeftAsQtImageAlonePastes)
     EXPECT_EQ(probe.code, 0) << probe.err.toStdString();
     EXPECT_EQ(probe.out, "Image\n");
 
+    const Finished types = Tool({"types"});
+    EXPECT_EQ(types.code, 0) << types.err.toStdString();
+    EXPECT_EQ(types.out, "application/x-qt-image\n");
+
     const Finished paste = Tool({"paste"});
     EXPECT_EQ(paste.code, 0) << paste.err.toStdString();
     EXPECT_EQ(paste.err, "Image 12x9\n");

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -123,8 +124,9 @@ QString ShownList(const QStringList& types)
 }
 
 // The types the clipboard's owner offers, asked for once. Left out: the X11
-// selection protocol's own targets and Qt's name for its decoded picture,
-// which no program offers as data.
+// selection protocol's own targets, and Qt's name for its decoded picture
+// where Qt makes it up from an image type beside it; alone (what a Wayland
+// compositor keeps of a Qt program's copy) it is the picture's only data.
 struct Offer
 {
     QStringList types;
@@ -133,10 +135,11 @@ struct Offer
 
 Offer OfferedTypes()
 {
-    static const QStringList notData{QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"),
-                                     QStringLiteral("TIMESTAMP"),       QStringLiteral("SAVE_TARGETS"),
-                                     QStringLiteral("DELETE"),          QStringLiteral("INSERT_SELECTION"),
-                                     QStringLiteral("INSERT_PROPERTY"), QStringLiteral("application/x-qt-image")};
+    static const QStringList notData{QStringLiteral("TARGETS"),        QStringLiteral("MULTIPLE"),
+                                     QStringLiteral("TIMESTAMP"),      QStringLiteral("SAVE_TARGETS"),
+                                     QStringLiteral("DELETE"),         QStringLiteral("INSERT_SELECTION"),
+                                     QStringLiteral("INSERT_PROPERTY")};
+    static const QString qtImage = QStringLiteral("application/x-qt-image");
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QElapsedTimer timer;
     timer.start();
@@ -145,8 +148,10 @@ Offer OfferedTypes()
     const QStringList formats = data != nullptr ? data->formats() : QStringList();
     Offer offer;
     offer.answered = !formats.isEmpty() || timer.elapsed() < UnansweredAfterMs;
+    const bool imageTypeBeside = std::any_of(
+        formats.begin(), formats.end(), [](const QString& type) { return type.startsWith(QLatin1String("image/")); });
     for (const QString& type : formats) {
-        if (!notData.contains(type)) {
+        if (!notData.contains(type) && !(type == qtImage && imageTypeBeside)) {
             offer.types << type;
         }
     }
