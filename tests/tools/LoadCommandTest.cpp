@@ -4,6 +4,7 @@
 
 #include "Console.h"
 
+#include "clipboard/HandMadePictures.h"
 #include "support/TestFiles.h"
 
 #include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
@@ -357,6 +358,29 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"BombCopied", nullptr, true, {"copy", "PATH", "--serve", "0"}, BombOverDefault},
         BudgetCase{"BombCopiedFromStandardInput", nullptr, true, {"copy", "-", "--serve", "0"}, BombOverDefault}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A container is measured by the picture its reader decodes: an icon whose
+// directory says 256x256 around a PNG that declares 23000x23000.
+TEST(PictureOverTheDecodeBudgetInsideAContainer, IsRefusedByThePictureInside)
+{
+    TestFolder folder;
+    const QString path = folder.Write("icon.ico", IconAround(DeclaringPng(23000, 23000), 256, 256));
+    for (const QStringList& command :
+         {QStringList{"load", path, folder.Path("out.png")}, QStringList{"copy", path, "--serve", "0"}}) {
+        const auto run = RunTool(command);
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_EQ(Lines(run.err), QStringList{"photoutil: " + command.first() + ": '" + path +
+                                              "' holds a picture of 23000x23000 pixels, more than the decode budget "
+                                              "of 268435456 pixels (--decode-budget unlimited lifts it)"});
+    }
+    const auto fromInput =
+        RunTool({"load", "-", folder.Path("out.png")}, IconAround(DeclaringPng(23000, 23000), 256, 256).toStdString());
+    EXPECT_EQ(fromInput.code, 1);
+    EXPECT_EQ(Lines(fromInput.err),
+              QStringList{"photoutil: load: the picture on standard input holds a picture of 23000x23000 pixels, more "
+                          "than the decode budget of 268435456 pixels (--decode-budget unlimited lifts it)"});
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
+}
 
 TEST(PictureWithinTheDecodeBudget, LoadsAtTheBudgetAndWithoutOne)
 {

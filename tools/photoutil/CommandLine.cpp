@@ -378,13 +378,15 @@ void Report(const Invocation& invocation, const Console& console, const QString&
     }
 }
 
+bool ServesTheClipboard(const CommandDefinition& command)
+{
+    return std::any_of(command.options.begin(), command.options.end(),
+                       [](const OptionDefinition& option) { return option.name == QLatin1String("foreground"); });
+}
+
 bool ServesInBackground(const Invocation& invocation)
 {
-    const auto& options = invocation.command->options;
-    const bool serves = std::any_of(options.begin(), options.end(), [](const OptionDefinition& option) {
-        return option.name == QLatin1String("foreground");
-    });
-    if (!serves || invocation.Has(QStringLiteral("foreground"))) {
+    if (!ServesTheClipboard(*invocation.command) || invocation.Has(QStringLiteral("foreground"))) {
         return false;
     }
     return !invocation.Has(QStringLiteral("serve")) || invocation.Number(QStringLiteral("serve")) > 0;

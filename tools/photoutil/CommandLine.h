@@ -186,6 +186,8 @@ void Report(const Invocation& invocation, const Console& console, const QString&
 
 // Whether the command serves the clipboard from a background process: the
 // commands that take --foreground do, unless it is given or --serve is 0.
+// Whether the command puts something on the clipboard and serves it (copy, copy-items).
+bool ServesTheClipboard(const CommandDefinition& command);
 bool ServesInBackground(const Invocation& invocation);
 
 // Runs the parsed command with glog's verbosity set for its duration. A Qt GUI

@@ -3,6 +3,7 @@
 #include "Console.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
+#include <PhotoUtil/Clipboard/PictureMeasure_p.h>
 #include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 #include <PhotoUtil/ImageUtils.h>
 
@@ -14,8 +15,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <glog/logging.h>
+#include <limits>
 
 namespace PhotoUtilTool {
+
+using Vexaro::PhotoUtil::ByteArrayAt;
+using Vexaro::PhotoUtil::FileAt;
+using Vexaro::PhotoUtil::MeasurePicture;
+using Vexaro::PhotoUtil::PictureBytesAt;
+using Vexaro::PhotoUtil::PictureMeasure;
 
 LastProblem::LastProblem()
 {
@@ -69,22 +77,37 @@ qint64 PictureInputLimit(uint64_t budget)
 
 const QString LiftBudget = QStringLiteral("--decode-budget unlimited lifts it");
 
-// Why the picture on the device is not decoded: its header declares more
-// pixels than the decode budget allows. Empty when it fits, or when the header
-// tells no size (the loader then decides). Reads only the header.
-QString BudgetProblem(QIODevice& device, const QString& what, uint64_t budget)
+// Why the picture on the device is not decoded: the picture its reader would
+// decode (for a container, the one inside) is over the decode budget, or of a
+// size that cannot be told before decoding. The library's paste measures the
+// same way. Empty when it fits, when the budget is lifted, or when the header
+// does not read (the loader then says it cannot read the picture).
+QString BudgetProblem(QIODevice& device, const PictureBytesAt& bytesAt, const QString& what, uint64_t budget)
 {
     QImageReader reader(&device);
-    const QSize size = reader.size();
-    if (!size.isValid() || static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height()) <= budget) {
+    // Measured first: the reader settles on its format before it reads the header.
+    const PictureMeasure measure = MeasurePicture(reader, bytesAt, budget);
+    const QSize declared = reader.size();
+    switch (measure.verdict) {
+    case PictureMeasure::Fits:
         return {};
+    case PictureMeasure::TooLarge: {
+        const bool asDeclared = declared.width() == measure.width && declared.height() == measure.height;
+        return QStringLiteral("%1 %2 %3x%4 pixels, more than the decode budget of %5 pixels (%6)")
+            .arg(what, asDeclared ? QStringLiteral("is") : QStringLiteral("holds a picture of"))
+            .arg(measure.width)
+            .arg(measure.height)
+            .arg(budget)
+            .arg(LiftBudget);
     }
-    return QStringLiteral("%1 is %2x%3 pixels, more than the decode budget of %4 pixels (%5)")
-        .arg(what)
-        .arg(size.width())
-        .arg(size.height())
-        .arg(budget)
-        .arg(LiftBudget);
+    case PictureMeasure::SizeUnknown:
+        if (measure.unreadableHeader || budget == std::numeric_limits<uint64_t>::max()) {
+            return {};
+        }
+        return QStringLiteral("%1 is in %2 format, whose size cannot be told before decoding (%3)")
+            .arg(what, QString::fromLatin1(measure.format.toUpper()), LiftBudget);
+    }
+    return {};
 }
 
 } // namespace
@@ -109,7 +132,7 @@ QPixmap LoadPicture(const Console& console, const QString& path, QString& reason
         }
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        reason = BudgetProblem(buffer, QStringLiteral("the picture on standard input"), budget);
+        reason = BudgetProblem(buffer, ByteArrayAt(bytes), QStringLiteral("the picture on standard input"), budget);
         if (!reason.isEmpty()) {
             return {};
         }
@@ -120,7 +143,7 @@ QPixmap LoadPicture(const Console& console, const QString& path, QString& reason
         QFile file;
         reason = OpenInputFile(path, file);
         if (reason.isEmpty()) {
-            reason = BudgetProblem(file, Quoted(path), budget);
+            reason = BudgetProblem(file, FileAt(file), Quoted(path), budget);
         }
         if (!reason.isEmpty()) {
             return {};

@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <glog/logging.h>
 #include <iostream>
 
@@ -102,5 +104,16 @@ int main(int argc, char** argv)
     QImageReader::setAllocationLimit(0);
 #endif
 
-    return Run(invocation, console);
+    const int code = Run(invocation, console);
+    if (!ServesTheClipboard(*invocation.command)) {
+        // Nothing of this process is needed once its answer is out; Qt's Wayland
+        // teardown was seen to hang past a caller's 30 s wait (twice in CI
+        // runs, under load), so a command that serves nothing ends here.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        google::FlushLogFiles(google::GLOG_INFO);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -7,6 +7,8 @@
 // header, not the container's word for it. A picture whose size cannot be told
 // before decoding is refused.
 
+#include "PhotoUtil/Clipboard/PictureMeasure_p.h"
+
 #include <QByteArray>
 #include <QPixmap>
 #include <QString>
@@ -23,10 +25,6 @@ class OpenFileName;
 }
 
 namespace Vexaro::PhotoUtil {
-
-// Reads up to `length` bytes at `offset` of the picture's bytes (fewer at the
-// end, none past it). The measure looks into containers with it.
-using PictureBytesAt = std::function<QByteArray(int64_t offset, int64_t length)>;
 
 // Whether the picture that the reader is about to decode fits the budget. The
 // reader's choice of format decides how it is measured; bytesAt reads the same
