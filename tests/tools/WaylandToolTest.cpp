@@ -9,6 +9,7 @@
 
 #include "support/TestFiles.h"
 
+#include <QColorSpace>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
@@ -200,7 +201,13 @@ TEST_F(ToolOnWayland, APhotoReachesWlPasteWithItsPixels)
     EXPECT_TRUE(png.out.contains("bnDS"));
     QImage pasted;
     ASSERT_TRUE(pasted.loadFromData(png.out, "PNG"));
-    EXPECT_TRUE(pasted.convertToFormat(QImage::Format_RGB32) == photo.convertToFormat(QImage::Format_RGB32));
+    // Pixels only: the tool's load does not keep the file's colour profile yet,
+    // and Qt 6 counts the colour space in QImage's equality.
+    QImage expected = photo.convertToFormat(QImage::Format_RGB32);
+    QImage got = pasted.convertToFormat(QImage::Format_RGB32);
+    expected.setColorSpace(QColorSpace());
+    got.setColorSpace(QColorSpace());
+    EXPECT_TRUE(got == expected);
 }
 
 // Qt (5.15 and 6.4 alike) asks for the clipboard with serial 0 when the

@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 
 #include <QClipboard>
+#include <QColorSpace>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -149,10 +150,17 @@ TEST_F(X11PrivatePixmap, ARealPhotoReachesAGtkProgramAndAnotherProcessWithItsPix
     ASSERT_TRUE(pixels.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pixels.readAll() == expected) << "GTK's pixels differ from the photo's";
 
-    EXPECT_EQ(PasteElsewhere(), Pixels(photo));
+    // Pixels only: Qt 6 counts the colour space in QImage's equality, and the
+    // other process reports pixels without one.
+    const auto withoutColourSpace = [](QImage image) {
+        image.setColorSpace(QColorSpace());
+        return image;
+    };
+    EXPECT_EQ(withoutColourSpace(PasteElsewhere()), withoutColourSpace(Pixels(photo)));
     QImage png;
     ASSERT_TRUE(png.loadFromData(XclipReads(QStringLiteral("image/png")), "PNG"));
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGBA8888), rgba);
+    EXPECT_EQ(png.colorSpace(), photo.colorSpace());
+    EXPECT_EQ(withoutColourSpace(png.convertToFormat(QImage::Format_RGBA8888)), withoutColourSpace(rgba));
 }
 
 // A picture whose encode takes seconds: one thread at zlib's slowest on pixels
