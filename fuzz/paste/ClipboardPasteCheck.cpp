@@ -1,6 +1,7 @@
 #include "paste/ClipboardPasteCheck.h"
 
 #include "paste/PasteFixture.h"
+#include "support/EncodedImage.h"
 #include "support/FuzzBytes.h"
 
 #include "fake/FakeNativeClipboard.h"
@@ -99,11 +100,7 @@ const QString QtImageType = QStringLiteral("application/x-qt-image");
 
 QByteArray Png(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PhotoUtilTest::Encode(image, "PNG");
 }
 
 QImage PrivatePicture()

@@ -6,6 +6,7 @@
 #include "PhotoUtil/Clipboard/Png/PngBandDecoder_p.h"
 #include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 #include "clipboard/PrivatePixmapPictures.h"
+#include "support/EncodedImage.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -67,11 +68,7 @@ const PictureCase PictureCases[] = {
 // straight picture premultiplied first).
 QByteArray QtsPng(const QImage& picture)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "PNG").write(picture);
-    return png;
+    return Encode(picture, "PNG");
 }
 
 class PngOfPicture : public ::testing::TestWithParam<PictureCase>

@@ -1,6 +1,7 @@
 #include "PhotoUtil/Clipboard/Png/PngBandDecoder_p.h"
 
 #include "PhotoUtil/Clipboard/Png/EncodeWorkers_p.h"
+#include "PhotoUtil/Clipboard/Png/PngChunks_p.h"
 #include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 
 #include <QColorSpace>
@@ -32,10 +33,9 @@ uint32_t BigEndian(const uchar* bytes)
 // The chunks, every length within the bytes and every checksum right.
 bool SplitChunks(const QByteArray& png, std::vector<Chunk>& chunks)
 {
-    static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const auto* bytes = reinterpret_cast<const uchar*>(png.constData());
     const size_t size = static_cast<size_t>(png.size());
-    if (size < 8 || std::memcmp(bytes, signature, 8) != 0) {
+    if (!png.startsWith(Signature())) {
         return false;
     }
     size_t at = 8;
@@ -82,52 +82,29 @@ bool ClaimsBands(const QByteArray& png)
     return false;
 }
 
-void AppendChunk(QByteArray& out, const Chunk& chunk)
-{
-    const char length[4] = {static_cast<char>(chunk.size >> 24), static_cast<char>(chunk.size >> 16),
-                            static_cast<char>(chunk.size >> 8), static_cast<char>(chunk.size)};
-    out.append(length, 4);
-    out.append(reinterpret_cast<const char*>(chunk.data) - 4, static_cast<int>(chunk.size) + 8);
-}
-
 // What Qt's reader makes of the picture's header chunks, learnt from a
 // one-pixel PNG that carries them: the format, colour space and resolution it
 // would give the whole picture, exactly as it would.
 QImage QtsReadingOf(const std::vector<Chunk>& header, bool alpha)
 {
-    QByteArray tiny("\x89PNG\r\n\x1a\n", 8);
+    QByteArray tiny = Signature();
     for (const Chunk& chunk : header) {
         if (!chunk.Is("IHDR")) {
-            AppendChunk(tiny, chunk);
+            AppendChunk(tiny, chunk.type, reinterpret_cast<const char*>(chunk.data), chunk.size);
             continue;
         }
-        uchar ihdr[13];
+        char ihdr[13];
         std::memcpy(ihdr, chunk.data, 13);
-        const uchar one[8] = {0, 0, 0, 1, 0, 0, 0, 1};
+        const char one[8] = {0, 0, 0, 1, 0, 0, 0, 1};
         std::memcpy(ihdr, one, 8);
-        QByteArray body("IHDR", 4);
-        body.append(reinterpret_cast<const char*>(ihdr), 13);
-        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), 17);
-        tiny.append(QByteArray("\0\0\0\x0d", 4)).append(body);
-        const char crcBytes[4] = {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16),
-                                  static_cast<char>(crc >> 8), static_cast<char>(crc)};
-        tiny.append(crcBytes, 4);
+        AppendChunk(tiny, "IHDR", ihdr, sizeof ihdr);
     }
     const uchar pixel[5] = {0, 0, 0, 0, 0};
     uLongf packedSize = 64;
     Bytef packed[64];
     compress(packed, &packedSize, pixel, alpha ? 5 : 4);
-    QByteArray idat("IDAT", 4);
-    idat.append(reinterpret_cast<const char*>(packed), static_cast<int>(packedSize));
-    const uLong crc =
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(idat.constData()), static_cast<uInt>(idat.size()));
-    const uint32_t length = static_cast<uint32_t>(packedSize);
-    const char lengthBytes[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
-                                 static_cast<char>(length >> 8), static_cast<char>(length)};
-    const char crcBytes[4] = {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
-                              static_cast<char>(crc)};
-    tiny.append(lengthBytes, 4).append(idat).append(crcBytes, 4);
-    tiny.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+    AppendChunk(tiny, "IDAT", reinterpret_cast<const char*>(packed), packedSize);
+    AppendChunk(tiny, "IEND", nullptr, 0);
     return QImage::fromData(tiny, "PNG");
 }
 
@@ -198,7 +175,8 @@ struct Band
 BandedRead ReadBanded(const QByteArray& png, QImage& picture)
 {
     std::vector<Chunk> chunks;
-    if (png.size() < 8 || !ClaimsBands(png) || !SplitChunks(png, chunks) || chunks.size() < 3 || !chunks.front().Is("IHDR") || chunks.front().size != 13) {
+    if (png.size() < 8 || !ClaimsBands(png) || !SplitChunks(png, chunks) || chunks.size() < 3 ||
+        !chunks.front().Is("IHDR") || chunks.front().size != 13) {
         return BandedRead::NotBanded;
     }
     const uchar* ihdr = chunks.front().data;

@@ -1,6 +1,7 @@
 #include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 
 #include "PhotoUtil/Clipboard/Png/EncodeWorkers_p.h"
+#include "PhotoUtil/Clipboard/Png/PngChunks_p.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -18,6 +19,9 @@
 namespace Vexaro::PhotoUtil {
 
 namespace {
+
+using Png::AppendBigEndian;
+using Png::AppendChunk;
 
 std::atomic<uint64_t> g_encodeCount{0};
 
@@ -63,26 +67,6 @@ bool LayoutOf(QImage::Format format, Layout& layout)
     default:
         return false;
     }
-}
-
-void AppendBigEndian(QByteArray& out, uint32_t value)
-{
-    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                           static_cast<char>(value >> 8), static_cast<char>(value)};
-    out.append(bytes, 4);
-}
-
-void AppendChunk(QByteArray& out, const char type[4], const char* data, size_t size)
-{
-    AppendBigEndian(out, static_cast<uint32_t>(size));
-    const int start = out.size();
-    out.append(type, 4);
-    if (size > 0) {
-        out.append(data, static_cast<int>(size));
-    }
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(out.constData() + start), static_cast<uInt>(4 + size));
-    AppendBigEndian(out, static_cast<uint32_t>(crc));
 }
 
 // The profile's name as a PNG keyword: Latin-1 letters and single spaces, at
@@ -140,8 +124,7 @@ bool AppendColourSpace(QByteArray& out, const QImage& image)
 
 void AppendHeader(QByteArray& out, const QImage& image, bool alpha)
 {
-    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    out.append(signature, 8);
+    out.append(Png::Signature());
     char header[13];
     const uint32_t width = static_cast<uint32_t>(image.width());
     const uint32_t height = static_cast<uint32_t>(image.height());
