@@ -133,9 +133,8 @@ QImage Decoded(const QByteArray& bytes)
 ::testing::AssertionResult SamePixels(const QImage& got, const QImage& expected)
 {
     if (got.size() != expected.size()) {
-        return ::testing::AssertionFailure()
-               << "size " << got.width() << "x" << got.height() << ", expected " << expected.width() << "x"
-               << expected.height();
+        return ::testing::AssertionFailure() << "size " << got.width() << "x" << got.height() << ", expected "
+                                             << expected.width() << "x" << expected.height();
     }
     for (int y = 0; y < got.height(); ++y) {
         for (int x = 0; x < got.width(); ++x) {
@@ -179,6 +178,7 @@ protected:
     {
         ASSERT_TRUE(QFile::exists(ToolPath())) << ToolPath().toStdString();
         ASSERT_TRUE(m_folder.IsValid());
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("windows")) << "Qt's clipboard is not Windows' here";
         // Qt's clipboard window of this program exists before the tool puts
         // anything, and outlives every tool process: Wine drops the
         // clipboard's content with the last program that has a window.
@@ -240,7 +240,8 @@ TEST_F(ToolOnWindows, CatalogueCommandsTakeWindowsPathsAndArgumentsOutsideTheCod
 {
     // A name the ANSI code page cannot spell reaches the tool whole only
     // through the wide command line.
-    const QString name = QString::fromUtf8("\xe5\x9b\xbe\xe7\x89\x87 \xc5\x82\xc3\xb3" "d\xc5\xba.png");
+    const QString name = QString::fromUtf8("\xe5\x9b\xbe\xe7\x89\x87 \xc5\x82\xc3\xb3"
+                                           "d\xc5\xba.png");
     ASSERT_TRUE(QFile::copy(m_picturePath, m_folder.Path(name)));
     const QString absent = QDir::toNativeSeparators(m_folder.Path(QStringLiteral("absent.png")));
     const Finished canOpen = Tool({"can-open", name, absent});
@@ -304,10 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingFile", {"load", "absent.png"}, 1, "photoutil: load: 'absent.png' does not exist"},
         FailureCase{"Folder", {"load", "folder"}, 1, "photoutil: load: 'folder' is a directory"},
         FailureCase{"Device", {"load", "NUL"}, 1, "photoutil: load: 'NUL' is not a regular file"},
-        FailureCase{"UnknownCommand",
-                    {"frobnicate"},
-                    2,
-                    "photoutil: unknown command 'frobnicate' (see photoutil --help)"},
+        FailureCase{
+            "UnknownCommand", {"frobnicate"}, 2, "photoutil: unknown command 'frobnicate' (see photoutil --help)"},
         // The background process fails before it serves: the command
         // returns its code, and its line comes through the shared error stream.
         FailureCase{"CopyOfAMissingFile", {"copy", "absent.png"}, 1, "photoutil: copy: 'absent.png' does not exist"},
@@ -369,6 +368,66 @@ INSTANTIATE_TEST_SUITE_P(Sources, BackgroundCopy,
                                            CopyCase{"FromStandardInput", {"copy", "-"}, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(ToolOnWindows, TheCopyLetsGoOfTheCallersStreamsWhenItReturns)
+{
+    // A caller that reads the output to its end, as a shell's "$(...)" does,
+    // sees the end once the copy returns: the serving process holds none of
+    // the pipe's ends.
+    SECURITY_ATTRIBUTES security{};
+    security.nLength = sizeof(security);
+    security.bInheritHandle = TRUE;
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(::CreatePipe(&readEnd, &writeEnd, &security, 0));
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::wstring commandLine =
+        QStringLiteral("\"%1\" copy picture.png").arg(QDir::toNativeSeparators(ToolPath())).toStdWString();
+    const std::wstring folder = QDir::toNativeSeparators(m_folder.Path(QString())).toStdWString();
+    PROCESS_INFORMATION copy{};
+    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.c_str(), &startup, &copy) != 0;
+    ::CloseHandle(writeEnd);
+    if (!started) {
+        ::CloseHandle(readEnd);
+        FAIL() << "cannot start the tool, error " << ::GetLastError();
+    }
+    ::CloseHandle(copy.hThread);
+    EXPECT_EQ(::WaitForSingleObject(copy.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    ::GetExitCodeProcess(copy.hProcess, &code);
+    ::CloseHandle(copy.hProcess);
+    EXPECT_EQ(code, 0u);
+
+    QByteArray output;
+    bool ended = false;
+    SpinUntil(
+        [&] {
+            DWORD available = 0;
+            if (!::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) {
+                ended = ::GetLastError() == ERROR_BROKEN_PIPE;
+                return true;
+            }
+            if (available > 0) {
+                QByteArray block(static_cast<int>(available), '\0');
+                DWORD got = 0;
+                if (::ReadFile(readEnd, block.data(), available, &got, nullptr)) {
+                    output += block.left(static_cast<int>(got));
+                }
+            }
+            return false;
+        },
+        5000);
+    ::CloseHandle(readEnd);
+    EXPECT_TRUE(ended) << "the pipe stayed open after the copy returned";
+    EXPECT_EQ(ErrorLines(output), QStringList{"Copied Image 12x9"});
+    EXPECT_EQ(ToolProcesses().size(), 1u) << "one process serves the copy";
+}
+
 TEST_F(ToolOnWindows, SceneItemsCrossStandardInputAndOutputUnchanged)
 {
     const Finished copy = Tool({"copy-items", "-"}, TextModeBait);
@@ -429,18 +488,15 @@ TEST_P(ServingEnds, WhenAnotherProgramChangesTheClipboard)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ServingEnds,
-    ::testing::Values(EndCase{"PhotoutilClears",
-                              [] {
-                                  RunTool(QDir::tempPath(), {"clear"});
-                              }},
-                      EndCase{"PhotoutilCopyTakes",
-                              [] {
-                                  const Finished items =
-                                      RunTool(QDir::tempPath(), {"copy-items", "-", "--serve", "30"}, "items");
-                                  EXPECT_EQ(items.code, 0) << items.err.toStdString();
-                              }},
-                      EndCase{"AWin32ProgramEmpties",
-                              &EmptyTheClipboard}),
+    ::testing::Values(
+        EndCase{"PhotoutilClears", [] { RunTool(QDir::tempPath(), {"clear"}); }},
+        EndCase{"PhotoutilCopyTakes",
+                [] {
+                    const Finished items = RunTool(QDir::tempPath(), {"copy-items", "-", "--serve", "30"}, "items");
+                    EXPECT_EQ(items.code, 0) << items.err.toStdString();
+                }},
+        EndCase{"AQtProgramTakes", [] { QGuiApplication::clipboard()->setText(QStringLiteral("taken")); }},
+        EndCase{"AWin32ProgramEmpties", &EmptyTheClipboard}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
