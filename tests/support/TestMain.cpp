@@ -1,18 +1,69 @@
 // The main of every test program: glog to standard error, and a Qt GUI
-// application (offscreen unless the test's environment picks a platform) so
-// that pixmaps and the clipboard work as in a host.
+// application on the platform the test's environment asks for, so that pixmaps
+// and the clipboard work as in a host.
+//
+// The platform is the one named by -platform, else PHOTOUTIL_TEST_PLATFORM,
+// else QT_QPA_PLATFORM, else the
+// build's own: offscreen, or windows in the Windows build (its suites are there
+// for Qt's Windows clipboard). Wine hands no QT_* variable of the Unix
+// environment to a Windows program, so the Windows build's tests name it in
+// PHOTOUTIL_TEST_PLATFORM. A program that does not get the platform asked for
+// runs no test: a suite passing on another clipboard proves nothing.
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QList>
+#include <cstdio>
 #include <glog/logging.h>
 #include <gmock/gmock.h>
 
+namespace {
+
+QByteArray RequestedPlatform(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0) {
+            return argv[i + 1];
+        }
+    }
+    for (const char* name : {"PHOTOUTIL_TEST_PLATFORM", "QT_QPA_PLATFORM"}) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+#ifdef _WIN32
+    return QByteArrayLiteral("windows");
+#else
+    return QByteArrayLiteral("offscreen");
+#endif
+}
+
+// Whether Qt's platform is one the request names ("name", "name:options" or a
+// list "a;b" to try in turn).
+bool IsRequested(const QByteArray& requested, const QString& platform)
+{
+    for (const QByteArray& entry : requested.split(';')) {
+        if (QString::fromLatin1(entry.split(':').first()) == platform) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    const QByteArray platform = RequestedPlatform(argc, argv);
+    qputenv("QT_QPA_PLATFORM", platform);
     FLAGS_logtostderr = true;
     google::InitGoogleLogging(argv[0]);
     ::testing::InitGoogleMock(&argc, argv);
     QGuiApplication app(argc, argv);
+    if (!IsRequested(platform, QGuiApplication::platformName())) {
+        std::fprintf(stderr, "The tests asked for Qt's platform '%s' and run on '%s': no test runs.\n",
+                     platform.constData(), qPrintable(QGuiApplication::platformName()));
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

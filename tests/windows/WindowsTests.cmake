@@ -17,7 +17,9 @@ set(PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT
   "WINE64=${PHOTOUTIL_WINE64}"
   "WINEPREFIX=${CMAKE_BINARY_DIR}/wine/prefix"
   "PHOTOUTIL_WINE_HOME=${CMAKE_BINARY_DIR}/wine/home"
-  "QT_QPA_PLATFORM=windows")
+  "QT_QPA_PLATFORM=windows"
+  # What Wine passes on: QT_* variables it does not (tests/support/TestMain.cpp).
+  "PHOTOUTIL_TEST_PLATFORM=windows")
 
 # What the programs load, copied beside them as an installer would: the MinGW
 # runtime, zlib, the prefix's DLLs, and Qt's platform and image format plugins.
