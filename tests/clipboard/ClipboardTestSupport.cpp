@@ -100,6 +100,22 @@ void ClearClipboard()
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
 }
 
+bool OnWindowsClipboard()
+{
+    return QGuiApplication::platformName() == QLatin1String("windows");
+}
+
+void DeliverClipboardChanges()
+{
+    QCoreApplication::processEvents();
+}
+
+void PutArmed(ArmedContent* content)
+{
+    QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
+    content->Arm();
+}
+
 const QMimeData* ClipboardContent()
 {
     return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);

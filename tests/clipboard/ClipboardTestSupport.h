@@ -64,4 +64,31 @@ private:
 void ClearClipboard();
 const QMimeData* ClipboardContent();
 
+// Whether Qt's clipboard is Windows' (the Windows build's suites). What the
+// tests see of it differs from the offscreen one's in two ways:
+// - Qt tells of a change (QClipboard::dataChanged) when the event loop delivers
+//   the update message the system posts to Qt's clipboard window as the change
+//   ends, not inside the change itself;
+// - the native layer's request for CF_DIBV5 or CF_DIB makes Qt render it from
+//   this process's content, reading its image data.
+bool OnWindowsClipboard();
+// Delivers the change messages posted so far (nothing to do offscreen).
+void DeliverClipboardChanges();
+
+// A content whose own conduct a test examines (what is asked of it, what it
+// throws, what vanishes): it acts so only once armed. Qt's Windows clipboard
+// lists and reads a content itself when it is put (OLE is offered every format
+// it converts to), which is no call of the library's.
+class ArmedContent : public QMimeData
+{
+public:
+    bool Armed() const { return m_armed; }
+    void Arm() { m_armed = true; }
+
+private:
+    bool m_armed = false;
+};
+// Hands the content to the clipboard, then arms it.
+void PutArmed(ArmedContent* content);
+
 } // namespace PhotoUtilTest

@@ -139,12 +139,12 @@ TEST_F(HostileContent, DefaultBudgetRefusesAPictureDeclaring30000Squared)
 
 // A content that counts what is asked of it, to show what the probe and the
 // paste ask: the list once per call, and no data that a probe does not need.
-class CountingContent : public QMimeData
+class CountingContent : public ArmedContent
 {
 public:
     QStringList formats() const override
     {
-        ++formatLists;
+        formatLists += Armed() ? 1 : 0;
         return QMimeData::formats();
     }
     bool hasFormat(const QString& type) const override { return QMimeData::formats().contains(type); }
@@ -155,7 +155,9 @@ public:
 protected:
     QVariant retrieveData(const QString& type, RetrievedKind kind) const override
     {
-        ++reads[type];
+        if (Armed()) {
+            ++reads[type];
+        }
         return QMimeData::retrieveData(type, kind);
     }
 };
@@ -166,12 +168,16 @@ TEST_F(HostileContent, ProbeListsTheFormatsOnceAndReadsOnlyTheUrls)
     content->setData(PrivateTypeFor("Other", 1), Encode(nine, "PNG"));
     content->setImageData(QVariant(imageData));
     content->setUrls({QUrl::fromLocalFile(folder.Write("notes.txt", "text"))});
-    QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
+    PutArmed(content);
 
     ExpectIdentity(client, 1);
     EXPECT_EQ(Probe(client), ClipboardDataKind::Image);
     EXPECT_EQ(content->formatLists, 1);
-    EXPECT_EQ(content->reads, (QMap<QString, int>{{QStringLiteral("text/uri-list"), 1}}));
+    QMap<QString, int> reads = content->reads;
+    if (OnWindowsClipboard()) {
+        EXPECT_GT(reads.take(QStringLiteral("application/x-qt-image")), 0) << "Qt rendering the native bitmap asked for";
+    }
+    EXPECT_EQ(reads, (QMap<QString, int>{{QStringLiteral("text/uri-list"), 1}}));
 
     content->formatLists = 0;
     content->reads.clear();
@@ -182,7 +188,7 @@ TEST_F(HostileContent, ProbeListsTheFormatsOnceAndReadsOnlyTheUrls)
 
 // Qt's readers throw what the owner makes them allocate (an INCR transfer may
 // claim 2 GB); here the content throws it itself.
-class ThrowingContent : public QMimeData
+class ThrowingContent : public ArmedContent
 {
 public:
     enum class Where
@@ -194,7 +200,7 @@ public:
 
     QStringList formats() const override
     {
-        if (m_where == Where::List) {
+        if (Armed() && m_where == Where::List) {
             throw std::bad_alloc();
         }
         return QMimeData::formats();
@@ -204,7 +210,7 @@ public:
 protected:
     QVariant retrieveData(const QString& type, RetrievedKind kind) const override
     {
-        if (m_where == Where::Read) {
+        if (Armed() && m_where == Where::Read) {
             throw std::length_error("claimed 2147483647 bytes");
         }
         return QMimeData::retrieveData(type, kind);
@@ -218,7 +224,7 @@ TEST_F(HostileContent, ListThatThrowsGivesNothingWithOneWarningEach)
 {
     auto* content = new ThrowingContent(ThrowingContent::Where::List);
     content->setData(SceneItemsMimeType, "items");
-    QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
+    PutArmed(content);
     ExpectIdentity(client, 1);
     EXPECT_EQ(Probe(client), ClipboardDataKind::NoData);
     ExpectIdentity(client, 1);
@@ -231,7 +237,7 @@ TEST_F(HostileContent, ReadThatThrowsEndsTheReadsWithOneWarning)
     auto* content = new ThrowingContent(ThrowingContent::Where::Read);
     content->setData(SceneItemsMimeType, "items");
     content->setUrls({FileUrl("small.png", small)});
-    QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
+    PutArmed(content);
     // The probe answers from the list and reads nothing.
     ExpectIdentity(client, 1);
     EXPECT_EQ(Probe(client), ClipboardDataKind::SceneItems);
@@ -527,7 +533,7 @@ TEST_F(HostileContent, PastedFileIsReadWithItsSuffixAsAHint)
 
 // Content that Qt would take for another program's (a QInternalMimeData, as
 // the platform's clipboard gives it): the library reads it as bytes.
-class ForeignContent : public QMimeData
+class ForeignContent : public ArmedContent
 {
 public:
     void* qt_metacast(const char* name) override
@@ -543,7 +549,9 @@ public:
 protected:
     QVariant retrieveData(const QString& type, RetrievedKind kind) const override
     {
-        ++reads[type];
+        if (Armed()) {
+            ++reads[type];
+        }
         return QMimeData::retrieveData(type, kind);
     }
 };
@@ -554,7 +562,7 @@ ForeignContent* PutForeign(const QList<QPair<QString, QByteArray>>& offers)
     for (const auto& [type, bytes] : offers) {
         content->setData(type, bytes);
     }
-    QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard);
+    PutArmed(content);
     return content;
 }
 
@@ -574,7 +582,8 @@ TEST_F(HostileContent, QtImageTypeAloneIsAnotherProgramsPicture)
         PutForeign({{QStringLiteral("image/png"), Encode(small, "PNG")}, {qtImage, QByteArray("x")}});
     ExpectIdentity(client, 1);
     EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(small));
-    EXPECT_EQ(content->reads.value(qtImage), 0);
+    // On Windows Qt reads it when asked for the native bitmap (and finds no picture).
+    EXPECT_EQ(content->reads.value(qtImage) > 0, OnWindowsClipboard());
     EXPECT_TRUE(Records().empty());
 }
 

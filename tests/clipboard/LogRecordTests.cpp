@@ -131,12 +131,14 @@ TEST_F(QuietOperations, CopyAndSubscriptionWriteNoRecord)
     ::testing::NiceMock<MockClipboardUser> client;
     ON_CALL(client, GetApplicationName()).WillByDefault(::testing::Return(ClientName));
     int changes = 0;
+    DeliverClipboardChanges(); // what earlier tests changed
     const QMetaObject::Connection connection =
         Vexaro::PhotoUtil::SubscribeOnClipboardDataChanged([&changes] { ++changes; });
     Vexaro::PhotoUtil::CopyToClipboard(client, std::string("items"));
     const QPixmap pixmap = QPixmap::fromImage(QImage(3, 3, QImage::Format_RGB32));
     Vexaro::PhotoUtil::CopyToClipboard(client, pixmap, pixmap);
     Vexaro::PhotoUtil::CopyToClipboard(client, QPixmap(), pixmap);
+    DeliverClipboardChanges();
     QObject::disconnect(connection);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(Records(), std::vector<LogRecord>());

@@ -22,14 +22,14 @@ using ::testing::Throw;
 // Another program replacing the clipboard between a presence test and the read:
 // the type is listed to the first question only, be it for the list or for
 // the type itself.
-class VanishingType : public QMimeData
+class VanishingType : public ArmedContent
 {
 public:
     explicit VanishingType(QString type) : m_type(std::move(type)) {}
 
     bool hasFormat(const QString& type) const override
     {
-        if (type == m_type) {
+        if (Armed() && type == m_type) {
             return !std::exchange(m_asked, true);
         }
         return QMimeData::hasFormat(type);
@@ -38,7 +38,7 @@ public:
     QStringList formats() const override
     {
         QStringList all = QMimeData::formats();
-        if (std::exchange(m_asked, true)) {
+        if (Armed() && std::exchange(m_asked, true)) {
             all.removeAll(m_type);
         }
         return all;
@@ -55,7 +55,7 @@ protected:
     void SetUp() override { ClearClipboard(); }
     void TearDown() override { ClearClipboard(); }
 
-    static void Put(QMimeData* content) { QGuiApplication::clipboard()->setMimeData(content, QClipboard::Clipboard); }
+    static void Put(ArmedContent* content) { PutArmed(content); }
 
     const QImage imageData = MakePattern(6, 3, QImage::Format_RGB32);
     const QImage privatePicture = MakePattern(7, 2);

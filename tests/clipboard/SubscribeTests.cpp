@@ -1,4 +1,6 @@
-// Clipboard change subscription on the application's clipboard.
+// Clipboard change subscription on the application's clipboard. Each change is
+// followed by a pass of the event loop, which delivers Qt's dataChanged where
+// the platform tells of a change by a message (Windows).
 #include "ClipboardTestSupport.h"
 
 #include <QObject>
@@ -16,12 +18,15 @@ using Vexaro::PhotoUtil::SubscribeOnClipboardDataChanged;
 class Subscription : public ::testing::Test
 {
 protected:
+    // Changes of earlier tests are told before this test subscribes.
+    void SetUp() override { DeliverClipboardChanges(); }
     void TearDown() override
     {
         for (const QMetaObject::Connection& connection : m_connections) {
             QObject::disconnect(connection);
         }
         ClearClipboard();
+        DeliverClipboardChanges();
     }
 
     QMetaObject::Connection Subscribe(std::function<void()> callback)
@@ -31,7 +36,12 @@ protected:
         return connection;
     }
 
-    static void Change() { Content().Data(QStringLiteral("text/plain"), "changed").Put(); }
+    static void Put() { Content().Data(QStringLiteral("text/plain"), "changed").Put(); }
+    static void Change()
+    {
+        Put();
+        DeliverClipboardChanges();
+    }
 
     int calls = 0;
 
@@ -39,11 +49,15 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
 };
 
-TEST_F(Subscription, CallbackRunsInsideEachChange)
+TEST_F(Subscription, CallbackRunsOncePerChange)
 {
     const QMetaObject::Connection connection = Subscribe([this] { ++calls; });
     EXPECT_TRUE(connection);
-    Change();
+    Put();
+    if (!OnWindowsClipboard()) {
+        EXPECT_EQ(calls, 1) << "inside the change";
+    }
+    DeliverClipboardChanges();
     EXPECT_EQ(calls, 1);
     Change();
     EXPECT_EQ(calls, 2);
@@ -54,6 +68,7 @@ TEST_F(Subscription, LibraryCopiesAreChangesToo)
     StrictClient client;
     Subscribe([this] { ++calls; });
     CopyToClipboard(client, std::string("items"));
+    DeliverClipboardChanges();
     EXPECT_EQ(calls, 1);
 }
 

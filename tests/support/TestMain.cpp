@@ -2,13 +2,13 @@
 // application on the platform the test's environment asks for, so that pixmaps
 // and the clipboard work as in a host.
 //
-// The platform is the one named by -platform, else PHOTOUTIL_TEST_PLATFORM,
-// else QT_QPA_PLATFORM, else the
+// The platform is PHOTOUTIL_TEST_PLATFORM, else QT_QPA_PLATFORM, else the
 // build's own: offscreen, or windows in the Windows build (its suites are there
 // for Qt's Windows clipboard). Wine hands no QT_* variable of the Unix
 // environment to a Windows program, so the Windows build's tests name it in
 // PHOTOUTIL_TEST_PLATFORM. A program that does not get the platform asked for
-// runs no test: a suite passing on another clipboard proves nothing.
+// (a -platform argument saying otherwise) runs no test: a suite passing on
+// another clipboard proves nothing.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
@@ -18,13 +18,8 @@
 
 namespace {
 
-QByteArray RequestedPlatform(int argc, char** argv)
+QByteArray RequestedPlatform()
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0) {
-            return argv[i + 1];
-        }
-    }
     for (const char* name : {"PHOTOUTIL_TEST_PLATFORM", "QT_QPA_PLATFORM"}) {
         const QByteArray value = qgetenv(name);
         if (!value.isEmpty()) {
@@ -54,7 +49,7 @@ bool IsRequested(const QByteArray& requested, const QString& platform)
 
 int main(int argc, char** argv)
 {
-    const QByteArray platform = RequestedPlatform(argc, argv);
+    const QByteArray platform = RequestedPlatform();
     qputenv("QT_QPA_PLATFORM", platform);
     FLAGS_logtostderr = true;
     google::InitGoogleLogging(argv[0]);
