@@ -9,7 +9,7 @@
 #include "BenchInputs.h"
 #include "DibBlock.h"
 
-#include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
+#include <PhotoUtil/Clipboard/Native/NativeBitmap_p.h>
 #include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <PhotoUtil/ImageUtils.h>
 #include <fake/FakeNativeClipboard.h>
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
 
     boost::intrusive_ptr<Vexaro::Proc::IDataVideo> frame;
     if (!setupOnly) {
-        frame = which == "ReadNativeBitmap" ? PU::ReadNativeBitmap() : PU::ImageUtils::ImageToFrame(picture);
+        frame = which == "ReadNativeBitmap" ? PU::Native::ReadNativeBitmap() : PU::ImageUtils::ImageToFrame(picture);
         if (!frame) {
             std::fprintf(stderr, "%s gave no frame\n", which.c_str());
             return 1;

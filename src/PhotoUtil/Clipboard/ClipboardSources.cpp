@@ -2,7 +2,7 @@
 
 #include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 #include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -165,12 +165,12 @@ Yield ReadPreferredNativeFormat(SourceReads& reads)
 
 bool HasNativeBitmapSource(SourceReads&)
 {
-    return HasNativeBitmap();
+    return Native::HasNativeBitmap();
 }
 
 Yield ReadNativeBitmapSource(SourceReads& reads)
 {
-    reads.frame = ReadNativeBitmap();
+    reads.frame = Native::ReadNativeBitmap();
     return reads.frame ? Yield::Taken : Yield::Nothing;
 }
 

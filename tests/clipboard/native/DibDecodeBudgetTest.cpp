@@ -7,8 +7,8 @@
 #include "support/ScopedDecodeBudget.h"
 
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/Native/DibConversion_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <framework-lite/FrameControls.h>
@@ -26,9 +26,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 using Frame = boost::intrusive_ptr<Vexaro::Proc::IDataVideo>;
 
@@ -177,7 +177,7 @@ TEST_F(DibBudgetReadTest, TheProbeDecodesNothingAndSaysNothing)
 {
     const ScopedDecodeBudget budget(1);
     clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
-    EXPECT_TRUE(Vexaro::PhotoUtil::HasNativeBitmap());
+    EXPECT_TRUE(Vexaro::PhotoUtil::Native::HasNativeBitmap());
     EXPECT_THAT(Records(), IsEmpty());
 }
 
@@ -187,8 +187,8 @@ TEST(DibOverBudgetTest, ConversionHandsBackTheRefusedSizeAndResetsItOtherwise)
     const std::vector<uint8_t> large = DibBlock::Info(4, -2, 24, BiRgb).Build();
     const std::vector<uint8_t> small = DibBlock::Info(3, 2, 24, BiRgb).Build();
     const std::vector<uint8_t> broken = DibBlock::Info(4, 2, 24, BiRgb).OverwriteU32(8, 1000).Build();
-    using Vexaro::PhotoUtil::ConvertDibBlock;
-    using Vexaro::PhotoUtil::DibOverBudget;
+    using Vexaro::PhotoUtil::Native::ConvertDibBlock;
+    using Vexaro::PhotoUtil::Native::DibOverBudget;
 
     std::optional<DibOverBudget> overBudget;
     EXPECT_FALSE(ConvertDibBlock(large.data(), large.size(), &overBudget));

@@ -5,8 +5,8 @@
 #include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/Native/DibConversion_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <framework-lite/FrameControls.h>
@@ -26,9 +26,9 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using Vexaro::PixFmt;
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 constexpr PixFmt Rgb24 = Vexaro::PIX_FMT_RGB24;
 constexpr PixFmt Bgr24 = Vexaro::PIX_FMT_BGR24;
@@ -518,21 +518,21 @@ INSTANTIATE_TEST_SUITE_P(Native, DibPaletteTest, ::testing::ValuesIn(PaletteCase
 TEST(MakePaletteOpaqueTest, TouchesOnlyTheGivenEntries)
 {
     uint8_t entries[3 * 4] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
-    Vexaro::PhotoUtil::MakePaletteOpaque(entries, 2);
+    Vexaro::PhotoUtil::Native::MakePaletteOpaque(entries, 2);
     EXPECT_THAT(entries, ElementsAreArray({1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 0}));
 }
 
 TEST(MakePaletteOpaqueTest, LeavesAPaletteWithAnyReservedByteExactlyAsItIs)
 {
     uint8_t entries[3 * 4] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 1};
-    Vexaro::PhotoUtil::MakePaletteOpaque(entries, 3);
+    Vexaro::PhotoUtil::Native::MakePaletteOpaque(entries, 3);
     EXPECT_THAT(entries, ElementsAreArray({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 1}));
 }
 
 TEST(MakePaletteOpaqueTest, DoesNothingWithoutEntries)
 {
     uint8_t entries[4] = {1, 2, 3, 0};
-    Vexaro::PhotoUtil::MakePaletteOpaque(entries, 0);
+    Vexaro::PhotoUtil::Native::MakePaletteOpaque(entries, 0);
     EXPECT_THAT(entries, ElementsAreArray({1, 2, 3, 0}));
 }
 
