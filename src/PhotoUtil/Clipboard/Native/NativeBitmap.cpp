@@ -35,7 +35,7 @@ boost::intrusive_ptr<Proc::IDataVideo> ReadNativeBitmap()
         bool warned = false;
         const auto warnIfTooLarge = [&warned](const std::optional<DibOverBudget>& overBudget) {
             if (overBudget && !warned) {
-                Log::WarnPictureTooLarge(overBudget->width, overBudget->rows, CurrentClipboardDecodeBudget());
+                Log::WarnPictureTooLarge(overBudget->width, overBudget->rows, ClipboardDecodeBudget());
                 warned = true;
             }
         };
