@@ -103,7 +103,7 @@ TEST_P(ClipboardOpeningTest, RetriesWithPausesThenAnswersOrLogs)
         // Nothing was opened, so nothing is closed and nothing else is asked.
         EXPECT_EQ(clipboard.Closes(), 0);
         EXPECT_EQ(calls.size(), 10u);
-        EXPECT_THAT(Records(), ElementsAre(ClipboardError("Cannot lock clipboard")));
+        EXPECT_THAT(Records(), ElementsAre(Expected::ClipboardAccess("Cannot lock clipboard")));
     }
 }
 
@@ -320,7 +320,7 @@ TEST_P(RaisedInsideTest, OnlyRuntimeErrorsAreCaughtAndTheClipboardIsClosedEither
 
     if (raised.caught) {
         EXPECT_FALSE(operation.run());
-        EXPECT_THAT(Records(), ElementsAre(ClipboardError(raised.reason)));
+        EXPECT_THAT(Records(), ElementsAre(Expected::ClipboardAccess(raised.reason)));
     } else {
         EXPECT_ANY_THROW(operation.run());
         EXPECT_THAT(Records(), IsEmpty());
@@ -345,10 +345,8 @@ TEST_F(ClipboardErrorRecordTest, IsOneErrorWithTheReasonAppended)
 {
     Vexaro::PhotoUtil::Native::LogClipboardError(std::runtime_error("Cannot lock clipboard"));
     Vexaro::PhotoUtil::Native::LogClipboardError(std::overflow_error(""));
-    EXPECT_THAT(Records(), ElementsAre(LogRecord{"Clipboard/ClipWrapper", 12, google::GLOG_ERROR,
-                                                 "Unable to access clipboard, reason: Cannot lock clipboard"},
-                                       LogRecord{"Clipboard/ClipWrapper", 12, google::GLOG_ERROR,
-                                                 "Unable to access clipboard, reason: "}));
+    EXPECT_THAT(Records(),
+                ElementsAre(Expected::ClipboardAccess("Cannot lock clipboard"), Expected::ClipboardAccess("")));
 }
 
 // --- Where there is no Windows clipboard

@@ -662,7 +662,7 @@ TEST_F(DibReadingTest, ARuntimeErrorFromTheFrameworkIsLoggedAndGivesNothing)
     const Vexaro::Lite::ScopedThrow failing(Vexaro::Lite::ThrowSite::FrameCreation,
                                             Vexaro::Lite::ThrownKind::StdException, "Out of frames");
     EXPECT_FALSE(ReadNativeBitmap());
-    EXPECT_THAT(Records(), ::testing::ElementsAre(ClipboardError("Out of frames")));
+    EXPECT_THAT(Records(), ::testing::ElementsAre(Expected::ClipboardAccess("Out of frames")));
     EXPECT_EQ(clipboard.CountCalls("GlobalUnlock"), 1u);
 }
 
@@ -671,7 +671,7 @@ TEST_F(DibReadingTest, ARuntimeErrorWhileTheBlockIsLockedIsLoggedAfterItIsUnlock
     clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     clipboard.ThrowOnNext("GlobalSize", std::make_exception_ptr(std::runtime_error("Invalid handle")));
     EXPECT_FALSE(ReadNativeBitmap());
-    EXPECT_THAT(Records(), ::testing::ElementsAre(ClipboardError("Invalid handle")));
+    EXPECT_THAT(Records(), ::testing::ElementsAre(Expected::ClipboardAccess("Invalid handle")));
     EXPECT_EQ(clipboard.CountCalls("GlobalUnlock"), 1u);
 }
 
