@@ -1,6 +1,6 @@
 #include "DibBlock.h"
 
-#include "clipboard/NativeBitmapBlocks.h"
+#include "support/NativeBitmapBlocks.h"
 #include "support/DibBlock.h"
 
 namespace PhotoUtilBench {

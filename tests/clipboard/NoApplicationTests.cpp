@@ -3,7 +3,7 @@
 // still counts), and a subscription is refused.
 #include "ClipboardTestSupport.h"
 
-#include "NativeBitmapBlocks.h"
+#include "support/NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
 #include "support/ExpectedRecords.h"

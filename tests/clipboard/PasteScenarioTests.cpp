@@ -2,7 +2,7 @@
 // and the sources side by side where the two orders differ.
 #include "ClipboardTestSupport.h"
 
-#include "NativeBitmapBlocks.h"
+#include "support/NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
 #include "support/LogCapture.h"

@@ -212,10 +212,7 @@ TEST(ToolProcess, LoadOfAFileItMayNotReadSaysPermissionDenied)
 {
     TestFolder folder;
     const QString path = folder.Save("locked.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    ASSERT_TRUE(QFile::setPermissions(folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                           QFileDevice::ExeOther));
+    ASSERT_TRUE(DenyFileInOpenFolder(path, folder.Path("")));
     const ToolAsAnotherUser other(ChildEnvironment({}));
     if (!other.Problem().isEmpty()) {
         GTEST_SKIP() << other.Problem().toStdString();

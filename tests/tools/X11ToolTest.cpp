@@ -402,10 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolOnX11, CopyOfAFileItMayNotReadSaysPermissionDenied)
 {
     const QString path = m_folder.Save("locked.png", m_main, "PNG");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    ASSERT_TRUE(QFile::setPermissions(m_folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                             QFileDevice::ExeOther));
+    ASSERT_TRUE(DenyFileInOpenFolder(path, m_folder.Path("")));
     const ToolAsAnotherUser other(Environment());
     if (!other.Problem().isEmpty()) {
         GTEST_SKIP() << other.Problem().toStdString();

@@ -114,11 +114,11 @@ const LyingCase LyingCases[] = {
     // Too short for the masks the layout reads.
     {"HeaderOf44WithBitFields",
      [] {
-         return DibBlock{44, 3, 2, 32, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
+         return DibBlock::WithHeader(44, 3, 2, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
      }},
     {"HeaderOf51WithBitFields",
      [] {
-         return DibBlock{51, 3, 2, 24, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
+         return DibBlock::WithHeader(51, 3, 2, 24, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
      }},
     {"MasksCutAfterInfoHeader",
      [] {
