@@ -77,35 +77,66 @@ protected:
     StrictClient client;
 };
 
-TEST_F(HostileContent, PrivatePngOverTheBudgetFallsBackToTheImageDataBesideIt)
+// A 9x9 picture under budgets below and at its pixels: refused with one
+// record, and the paste goes on to the next source or file; within the budget
+// it pastes as before. The probe decodes nothing either way.
+struct BudgetCase
 {
-    const ScopedDecodeBudget budget(64);
-    Content().Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG")).ImageData(QVariant(imageData)).Put();
+    const char* name;
+    uint64_t budget;
+    enum class Offer
+    {
+        PrivatePngBesideImageData, // the 9x9 picture as the private PNG
+        LargerFileFirst,           // the 9x9 picture's file, then a 4x3 one's
+    } offer;
+    enum class Pasted
+    {
+        Nine,
+        Small,
+        ImageData,
+    } pasted;
+    bool refused;
+};
+
+const BudgetCase BudgetCases[] = {
+    {"PrivatePngOverTheBudgetFallsBackToTheImageDataBesideIt", 64, BudgetCase::Offer::PrivatePngBesideImageData,
+     BudgetCase::Pasted::ImageData, true},
+    {"FileOverTheBudgetIsPassedOverForTheNextFile", 64, BudgetCase::Offer::LargerFileFirst, BudgetCase::Pasted::Small,
+     true},
+    {"PictureWithinTheBudgetPastesAsBefore", 81, BudgetCase::Offer::PrivatePngBesideImageData, BudgetCase::Pasted::Nine,
+     false},
+};
+
+class DecodeBudgetPaste : public HostileContent, public ::testing::WithParamInterface<BudgetCase>
+{
+};
+
+TEST_P(DecodeBudgetPaste, RefusesWhatIsOverAndGoesOn)
+{
+    const BudgetCase& c = GetParam();
+    const ScopedDecodeBudget budget(c.budget);
+    if (c.offer == BudgetCase::Offer::PrivatePngBesideImageData) {
+        Content()
+            .Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG"))
+            .ImageData(QVariant(imageData))
+            .Put();
+    } else {
+        Content().Urls({FileUrl("nine.png", nine), FileUrl("small.png", small)}).Put();
+    }
     ExpectIdentity(client, 1);
     EXPECT_EQ(Probe(client), ClipboardDataKind::Image);
     EXPECT_TRUE(Records().empty()) << "the probe decodes nothing";
     ExpectIdentity(client, 1);
-    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(imageData));
-    EXPECT_EQ(Records(), std::vector<LogRecord>{Expected::PictureTooLarge(9, 9, 64)});
+    const QImage& expected = c.pasted == BudgetCase::Pasted::Nine    ? nine
+                             : c.pasted == BudgetCase::Pasted::Small ? small
+                                                                     : imageData;
+    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(expected));
+    const std::vector<LogRecord> refusals{Expected::PictureTooLarge(9, 9, c.budget)};
+    EXPECT_EQ(Records(), c.refused ? refusals : std::vector<LogRecord>());
 }
 
-TEST_F(HostileContent, FileOverTheBudgetIsPassedOverForTheNextFile)
-{
-    const ScopedDecodeBudget budget(64);
-    Content().Urls({FileUrl("nine.png", nine), FileUrl("small.png", small)}).Put();
-    ExpectIdentity(client, 1);
-    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(small));
-    EXPECT_EQ(Records(), std::vector<LogRecord>{Expected::PictureTooLarge(9, 9, 64)});
-}
-
-TEST_F(HostileContent, PictureWithinTheBudgetPastesAsBefore)
-{
-    const ScopedDecodeBudget budget(81);
-    Content().Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG")).ImageData(QVariant(imageData)).Put();
-    ExpectIdentity(client, 1);
-    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(nine));
-    EXPECT_TRUE(Records().empty());
-}
+INSTANTIATE_TEST_SUITE_P(Budgets, DecodeBudgetPaste, ::testing::ValuesIn(BudgetCases),
+                         [](const ::testing::TestParamInfo<BudgetCase>& info) { return info.param.name; });
 
 // 30000x30000 would take 3.4 GiB as 32-bit pixels; the file is under 200 bytes.
 TEST_F(HostileContent, DefaultBudgetRefusesAPictureDeclaring30000Squared)
