@@ -107,6 +107,11 @@ const BudgetCase BudgetCases[] = {
      false},
 };
 
+void PrintTo(const BudgetCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DecodeBudgetPaste : public HostileContent, public ::testing::WithParamInterface<BudgetCase>
 {
 };
