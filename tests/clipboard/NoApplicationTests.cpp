@@ -3,11 +3,11 @@
 // still counts), and a subscription is refused.
 #include "ClipboardTestSupport.h"
 
-#include "support/NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
 #include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
+#include "support/NativeBitmapBlocks.h"
 #include "support/TestFiles.h"
 
 #include <PhotoUtil/ImageUtils.h>

@@ -2,11 +2,11 @@
 // and the sources side by side where the two orders differ.
 #include "ClipboardTestSupport.h"
 
-#include "support/NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
 #include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
+#include "support/NativeBitmapBlocks.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
