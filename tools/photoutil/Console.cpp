@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include "ToolName.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -97,7 +99,7 @@ void Say(std::ostream& stream, const QString& line)
 
 int Fail(const Console& console, const QString& command, const QString& message)
 {
-    Say(console.err, QStringLiteral("photoutil: %1: %2").arg(command, message));
+    Say(console.err, QStringLiteral("%1: %2: %3").arg(ToolName(), command, message));
     return ExitFailure;
 }
 
