@@ -4,6 +4,7 @@
 #include "Focus.h"
 #include "Pictures.h"
 #include "Platform.h"
+#include "Progress.h"
 #include "Serving.h"
 #include "ToolClient.h"
 
@@ -271,7 +272,9 @@ int PasteType(const Invocation& invocation, const Console& console, const Offer&
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray bytes = data != nullptr ? data->data(type) : QByteArray();
+    const QByteArray bytes =
+        WithProgress(!invocation.globals.quiet, QStringLiteral("reading %1 from the clipboard").arg(Shown(type)),
+                     [&] { return data != nullptr ? data->data(type) : QByteArray(); });
     if (bytes.isEmpty() && timer.elapsed() >= UnansweredAfterMs) {
         return Fail(console, name, NoAnswerProblem());
     }
@@ -355,13 +358,14 @@ int RunCopy(const Invocation& invocation, const Console& console)
     QString reason;
     QPixmap pixmap;
     QPixmap privatePixmap;
-    {
+    const bool shown = !invocation.globals.quiet;
+    WithProgress(shown, QStringLiteral("loading the picture"), [&] {
         const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
         pixmap = LoadPicture(console, path, reason);
         if (!pixmap.isNull() && hasPrivate) {
             privatePixmap = LoadPicture(console, privatePath, reason);
         }
-    }
+    });
     if (pixmap.isNull() || (hasPrivate && privatePixmap.isNull())) {
         return Fail(console, name, reason);
     }
@@ -369,7 +373,8 @@ int RunCopy(const Invocation& invocation, const Console& console)
     ClipboardFocus focus;
     ToolClient client(invocation.globals);
     Serving serving;
-    Lib::CopyToClipboard(client, pixmap, privatePixmap);
+    WithProgress(shown, QStringLiteral("copying to the clipboard"),
+                 [&] { Lib::CopyToClipboard(client, pixmap, privatePixmap); });
     if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
         return Fail(console, name, problem);
     }
@@ -435,7 +440,9 @@ int RunPaste(const Invocation& invocation, const Console& console)
     }
     // Asked before the library's paste, which then finds the list Qt kept: an
     // owner that does not answer costs one wait, not one more for the error.
-    const Offer offer = OfferedTypes();
+    const bool shown = !invocation.globals.quiet;
+    const Offer offer = WithProgress(shown, QStringLiteral("asking the clipboard's owner for its types"),
+                                     [] { return OfferedTypes(); });
     if (!offer.answered) {
         return Fail(console, name, NoAnswerProblem());
     }
@@ -446,10 +453,10 @@ int RunPaste(const Invocation& invocation, const Console& console)
     ToolClient client(invocation.globals);
     const Vexaro::Util::ImageUtils converter;
     const LastProblem problem;
-    {
+    WithProgress(shown, QStringLiteral("pasting from the clipboard"), [&] {
         const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
         Lib::GetClipboardData(client, converter);
-    }
+    });
     if (client.Reports() != 1) {
         return Fail(console, name, ReportCountProblem(client.Reports()));
     }
@@ -481,7 +488,9 @@ int RunPaste(const Invocation& invocation, const Console& console)
     if (format.isEmpty()) {
         return Fail(console, name, reason);
     }
-    const QByteArray bytes = EncodePicture(pixmap, format);
+    const QByteArray bytes =
+        WithProgress(shown, QStringLiteral("encoding the picture as %1").arg(QString::fromLatin1(format.toUpper())),
+                     [&] { return EncodePicture(pixmap, format); });
     if (bytes.isEmpty()) {
         return Fail(
             console, name,
