@@ -51,7 +51,7 @@ TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
         EXPECT_TRUE(run.out.isEmpty());
         const QStringList lines = NonEmptyLines(run.err);
         ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": ")) << run.err.toStdString();
         EXPECT_TRUE(lines.first().endsWith("(see photoutil --help)")) << run.err.toStdString();
     }
 }
@@ -102,7 +102,7 @@ TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         const QStringList lines = NonEmptyLines(run.err);
         ASSERT_EQ(lines.size(), 1) << arguments.join(' ').toStdString() << ": " << run.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": ")) << run.err.toStdString();
         EXPECT_TRUE(lines.first().contains(c.message)) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
     }
@@ -134,7 +134,7 @@ TEST(ToolProcess, UnreadableImageGivesOneLineAndTheRecordWhenVerbose)
             }
         }
         ASSERT_EQ(plain.size(), 1) << run.err.toStdString();
-        EXPECT_TRUE(plain.first().startsWith("photoutil: load: cannot read an image from '" + damaged + "'"))
+        EXPECT_TRUE(plain.first().startsWith(PHOTOUTIL_TOOL_NAME ": load: cannot read an image from '" + damaged + "'"))
             << run.err.toStdString();
         const bool record = run.err.contains("ImageUtils:87]") || run.err.contains("ImageUtils:91]") ||
                             run.err.contains("ImageUtils:95]");
@@ -153,7 +153,7 @@ TEST(ToolProcess, UnwritableOutputIsOneLine)
     const auto run = RunChild(ToolPath(), {"load", picture, folder.Path("no/such/dir/out.png")}, ChildEnvironment({}));
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(NonEmptyLines(run.err).size(), 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.startsWith("photoutil: load: cannot write '")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(PHOTOUTIL_TOOL_NAME ": load: cannot write '")) << run.err.toStdString();
 }
 
 struct LocaleCase
@@ -224,7 +224,7 @@ TEST(ToolProcess, LoadOfAFileItMayNotReadSaysPermissionDenied)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, "photoutil: load: cannot read '" + path.toUtf8() + "': permission denied\n");
+    EXPECT_EQ(run.err, PHOTOUTIL_TOOL_NAME ": load: cannot read '" + path.toUtf8() + "': permission denied\n");
 }
 
 TEST(ToolProcess, LoadReadsStandardInputAndWritesTheFormatAsked)
@@ -246,7 +246,7 @@ TEST(ToolProcess, LoadReadsStandardInputAndWritesTheFormatAsked)
     }
     const auto unknown = RunChild(ToolPath(), {"load", "-t", "image/x-nothing"}, ChildEnvironment({}), png);
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_TRUE(unknown.err.startsWith("photoutil: load: Qt has no writer for the type 'image/x-nothing'"))
+    EXPECT_TRUE(unknown.err.startsWith(PHOTOUTIL_TOOL_NAME ": load: Qt has no writer for the type 'image/x-nothing'"))
         << unknown.err.toStdString();
 }
 

@@ -220,7 +220,7 @@ TEST_F(ToolOnWayland, RefusedCopyIsAFailure)
     const Finished copy = Tool({"copy", m_mainPath, "--serve", "30"});
     ASSERT_TRUE(copy.ended);
     EXPECT_EQ(copy.code, 1);
-    EXPECT_EQ(copy.err, "photoutil: copy: the compositor refused the copy\n");
+    EXPECT_EQ(copy.err, PHOTOUTIL_TOOL_NAME ": copy: the compositor refused the copy\n");
     EXPECT_EQ(WlPaste({"--no-newline", "--type", "text/plain"}).out, "kept");
     EXPECT_FALSE(WlPasteTypes().contains("image/png"));
 }

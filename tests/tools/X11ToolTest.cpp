@@ -222,13 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
               [](const TestFolder&, const QImage&) { return QByteArray("x\0y\0", 4); }, "SceneItems", 0, false},
         Offer{"PlainTextOnly", "text/plain", [](const TestFolder&, const QImage&) { return QByteArray("words"); },
               "NoData", 1, false,
-              "photoutil: paste: NoData: the clipboard offers no picture and no scene items (it offers text/plain)\n"},
+              PHOTOUTIL_TOOL_NAME ": paste: NoData: the clipboard offers no picture and no scene items (it offers text/plain)\n"},
         // The owner says PNG but the bytes are none: the paste names the type.
         Offer{"DamagedPng", "image/png",
               [](const TestFolder&, const QImage& picture) { return Encode(picture, "PNG").left(30); }, "Image", 1,
               // Cut inside its header: not even its size can be read.
               false,
-              "photoutil: paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
+              PHOTOUTIL_TOOL_NAME ": paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
               "format of a size that cannot be told before decoding; not decoded\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -354,7 +354,7 @@ TEST_P(CopyFailsBeforeReturning, WithOneLineAndTheClipboardAlone)
     EXPECT_TRUE(copy.out.isEmpty());
     const QStringList lines = NonEmptyLines(copy.err);
     ASSERT_EQ(lines.size(), 1) << copy.err.toStdString();
-    EXPECT_TRUE(lines.first().startsWith("photoutil: " + arguments.first() + ": ")) << copy.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": " + arguments.first() + ": ")) << copy.err.toStdString();
     EXPECT_TRUE(lines.first().contains(c.message)) << copy.err.toStdString();
     EXPECT_TRUE(xclip->Running());
     EXPECT_EQ(Xclip({"-o", "-t", "text/plain"}).out, "kept");
@@ -413,7 +413,7 @@ TEST_F(ToolOnX11, CopyOfAFileItMayNotReadSaysPermissionDenied)
     const auto copy = other.Run({"copy", path, "--serve", "30"});
     ASSERT_TRUE(copy.ended);
     EXPECT_EQ(copy.code, 1);
-    EXPECT_EQ(copy.err, "photoutil: copy: cannot read '" + path.toUtf8() + "': permission denied\n");
+    EXPECT_EQ(copy.err, PHOTOUTIL_TOOL_NAME ": copy: cannot read '" + path.toUtf8() + "': permission denied\n");
 }
 
 struct EndCase
@@ -524,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"paste", "-t", "image/png"},
                                1,
                                "",
-                               "photoutil: paste: the clipboard offers no 'image/png' (it offers text/plain)\n"}),
+                               PHOTOUTIL_TOOL_NAME ": paste: the clipboard offers no 'image/png' (it offers text/plain)\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What photoutil serves, other programs read by type; what it pastes, it
@@ -555,7 +555,7 @@ TEST_F(ToolOnX11, OtherTypesBothWays)
     }
     const auto unknown = Tool({"paste", m_folder.Path("out.unknown")});
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_TRUE(unknown.err.startsWith("photoutil: paste: Qt has no writer for the extension '.unknown'"))
+    EXPECT_TRUE(unknown.err.startsWith(PHOTOUTIL_TOOL_NAME ": paste: Qt has no writer for the extension '.unknown'"))
         << unknown.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_folder.Path("out.unknown")));
 }
@@ -600,7 +600,7 @@ TEST_P(OwnerThatDoesNotAnswer, IsSaidSoAfterOneWait)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_EQ(run.err.toStdString(), "photoutil: " + arguments.first().toStdString() +
+    EXPECT_EQ(run.err.toStdString(), PHOTOUTIL_TOOL_NAME ": " + arguments.first().toStdString() +
                                          ": the program that owns the clipboard did not answer in time\n");
     EXPECT_FALSE(QFileInfo::exists(out));
 

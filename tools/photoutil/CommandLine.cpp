@@ -244,7 +244,7 @@ QString DashWordProblem(const QString& command, const QStringList& words,
         }
         QString text = QStringLiteral("unknown option '%1'").arg(word);
         if (word.contains(QLatin1Char('.')) || word.contains(QLatin1Char('/'))) {
-            text += QStringLiteral(" (a file name that begins with - goes after --: %1 %2 -- %3)")
+            text += QStringLiteral("; a file name that begins with - goes after --: %1 %2 -- %3")
                         .arg(ToolName(), command.isEmpty() ? QStringLiteral("COMMAND") : command, word);
         }
         return text;

@@ -42,7 +42,8 @@ QString ReadyProblem(const Invocation& invocation)
     }
     const int descriptor = static_cast<int>(invocation.Number(QStringLiteral("ready-fd")));
     if (!DescriptorIsOpen(descriptor)) {
-        return QStringLiteral("--ready-fd %1: file descriptor %1 is not open (open it for writing, as in 3>FILE)")
+        return QStringLiteral("--ready-fd %1: file descriptor %1 is not open; open it for writing first, as in "
+                              "%1>FILE")
             .arg(descriptor);
     }
     return {};
