@@ -304,6 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {"application/x-qt-image", "image/png", "text/plain"},
                    {}},
+        // Where Qt made the name up after an owner's picture type, no other program could ask for it.
+        ForgedCase{"TypesWithoutQtsMadeUpPictureType",
+                   {"image/png", "text/plain", "application/x-qt-image"},
+                   {"types"},
+                   0,
+                   {"image/png", "text/plain"},
+                   {}},
         ForgedCase{"PasteOfAProtocolTarget",
                    {"BITMAP", "text/plain"},
                    {"paste", "-t", "BITMAP"},

@@ -180,8 +180,8 @@ const QStringList& ProtocolTargets()
 }
 
 // The types the clipboard's owner offers, asked for once: each one paste -t
-// gives (Qt's application/x-qt-image too, which Qt answers with the
-// picture's PNG), the selection protocol's own left out.
+// gives and another program could ask for (a Qt program's own
+// application/x-qt-image too), the selection protocol's own left out.
 struct Offer
 {
     QStringList types;
@@ -198,9 +198,17 @@ Offer OfferedTypes()
     const QStringList formats = data != nullptr ? data->formats() : QStringList();
     Offer offer;
     offer.answered = !formats.isEmpty() || timer.elapsed() < UnansweredAfterMs;
-    for (const QString& type : formats) {
-        if (!ProtocolTargets().contains(type)) {
-            offer.types << type;
+    // Qt adds application/x-qt-image after the owner's own types when the
+    // owner offers a picture type but not that one (QInternalMimeData): a
+    // name no other program could ask for, left out. The owner's own (Qt's
+    // copies offer it first) stays.
+    const bool madeUp = formats.size() > 1 && formats.last() == QLatin1String("application/x-qt-image") &&
+                        std::any_of(formats.begin(), formats.end() - 1, [](const QString& type) {
+                            return type.startsWith(QLatin1String("image/"));
+                        });
+    for (int i = 0; i < formats.size(); ++i) {
+        if (!ProtocolTargets().contains(formats.at(i)) && !(madeUp && i == formats.size() - 1)) {
+            offer.types << formats.at(i);
         }
     }
     return offer;
@@ -414,7 +422,8 @@ int RunProbe(const Invocation& invocation, const Console& console)
         return Fail(console, invocation.command->name, problem);
     }
     ToolClient client(invocation.globals);
-    Lib::CheckClipboardHasData(client);
+    WithProgress(!invocation.globals.quiet, QStringLiteral("asking the clipboard's owner what it holds"),
+                 [&] { Lib::CheckClipboardHasData(client); });
     if (client.Reports() != 1 || !client.Kind()) {
         return Fail(console, invocation.command->name, ReportCountProblem(client.Reports()));
     }
@@ -554,7 +563,9 @@ int RunTypes(const Invocation& invocation, const Console& console)
     if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
         return Fail(console, invocation.command->name, problem);
     }
-    const Offer offer = OfferedTypes();
+    const Offer offer = WithProgress(!invocation.globals.quiet,
+                                     QStringLiteral("asking the clipboard's owner for its types"),
+                                     [] { return OfferedTypes(); });
     if (!offer.answered) {
         return Fail(console, invocation.command->name, NoAnswerProblem());
     }
