@@ -158,7 +158,8 @@ TEST(SaveSettingsCommand, FailsForAnExtensionNoFormatOwns)
     const auto run = RunTool({"save-settings", "nosuchext"});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.empty());
-    EXPECT_EQ(Lines(run.err), QStringList{PHOTOUTIL_TOOL_NAME ": save-settings: no format owns the extension 'nosuchext'"});
+    EXPECT_EQ(Lines(run.err),
+              QStringList{PHOTOUTIL_TOOL_NAME ": save-settings: no format owns the extension 'nosuchext'"});
 }
 
 } // namespace

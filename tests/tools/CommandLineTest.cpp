@@ -174,10 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"EmptyName", {"--app-name=", "probe"}, "--app-name: the name is empty"},
         RejectedCase{"ControlInName", {"--app-name", "a\tb", "probe"}, "holds a control character"},
         // A word of one dash is named whole, never as five letters.
-        RejectedCase{"DashedFileName",
-                     {"can-open", "-x.png"},
-                     "can-open: unknown option '-x.png'; a file name that begins with - goes after --: " PHOTOUTIL_TOOL_NAME
-                     " can-open -- -x.png"},
+        RejectedCase{
+            "DashedFileName",
+            {"can-open", "-x.png"},
+            "can-open: unknown option '-x.png'; a file name that begins with - goes after --: " PHOTOUTIL_TOOL_NAME
+            " can-open -- -x.png"},
         RejectedCase{"DashedFileNameBeforeTheCommand", {"-x.png", "probe"}, "unknown option '-x.png'"},
         RejectedCase{"DashWordOfNoOption", {"paste", "-xyz"}, "paste: unknown option '-xyz'"},
         RejectedCase{"SwitchRunWithAnUnknownLetter", {"probe", "-qx"}, "probe: unknown option '-qx'"},

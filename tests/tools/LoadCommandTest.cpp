@@ -280,11 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, StandardInputPastTheBound,
     ::testing::Values(BoundCase{"Load",
                                 {"--decode-budget", "100", "load", "-", "-"},
-                                PHOTOUTIL_TOOL_NAME ": load: standard input holds more than 16778816 bytes, more than a picture "
+                                PHOTOUTIL_TOOL_NAME
+                                ": load: standard input holds more than 16778816 bytes, more than a picture "
                                 "within the decode budget of 100 pixels takes (--decode-budget unlimited lifts it)"},
                       BoundCase{"Copy",
                                 {"--decode-budget", "100", "copy", "-", "--serve", "0"},
-                                PHOTOUTIL_TOOL_NAME ": copy: standard input holds more than 16778816 bytes, more than a picture "
+                                PHOTOUTIL_TOOL_NAME
+                                ": copy: standard input holds more than 16778816 bytes, more than a picture "
                                 "within the decode budget of 100 pixels takes (--decode-budget unlimited lifts it)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -337,8 +339,8 @@ TEST_P(PictureOverTheDecodeBudget, IsRefusedBeforeDecoding)
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.empty());
     const QString where = fromInput ? QStringLiteral("the picture on standard input") : "'" + path + "'";
-    EXPECT_EQ(Lines(run.err),
-              QStringList{PHOTOUTIL_TOOL_NAME ": " + c.arguments.first() + ": " + where + " " + QString::fromUtf8(c.message)});
+    EXPECT_EQ(Lines(run.err), QStringList{PHOTOUTIL_TOOL_NAME ": " + c.arguments.first() + ": " + where + " " +
+                                          QString::fromUtf8(c.message)});
     EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
 }
 
@@ -377,7 +379,8 @@ TEST(PictureOverTheDecodeBudgetInsideAContainer, IsRefusedByThePictureInside)
         RunTool({"load", "-", folder.Path("out.png")}, IconAround(DeclaringPng(23000, 23000), 256, 256).toStdString());
     EXPECT_EQ(fromInput.code, 1);
     EXPECT_EQ(Lines(fromInput.err),
-              QStringList{PHOTOUTIL_TOOL_NAME ": load: the picture on standard input holds a picture of 23000x23000 pixels, more "
+              QStringList{PHOTOUTIL_TOOL_NAME
+                          ": load: the picture on standard input holds a picture of 23000x23000 pixels, more "
                           "than the decode budget of 268435456 pixels (--decode-budget unlimited lifts it)"});
     EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
 }

@@ -295,7 +295,8 @@ TEST_P(CopyOnAnInProcessPlatform, IsRefusedInOneLine)
 INSTANTIATE_TEST_SUITE_P(
     Platforms, CopyOnAnInProcessPlatform,
     ::testing::Values(InProcessPlatformCase{"Offscreen", "offscreen", {"copy", "PICTURE"}},
-                      InProcessPlatformCase{"OffscreenInTheForeground", "offscreen", {"copy", "PICTURE", "--foreground"}},
+                      InProcessPlatformCase{
+                          "OffscreenInTheForeground", "offscreen", {"copy", "PICTURE", "--foreground"}},
                       InProcessPlatformCase{"OffscreenItems", "offscreen", {"copy-items"}},
                       InProcessPlatformCase{"OffscreenType", "offscreen", {"copy", "-t", "text/plain"}},
                       InProcessPlatformCase{"MinimalWithOptions", "minimal:enable_fonts", {"copy", "PICTURE"}}),
@@ -392,7 +393,8 @@ TEST(ToolCompletion, BashCompletesEveryCommandAndItsOptions)
     for (const auto& command : PhotoUtilTool::Commands()) {
         const QStringList offered = BashCompletes({command.name, "--"});
         for (const auto& option : command.options) {
-            EXPECT_TRUE(offered.contains("--" + option.name)) << command.name.toStdString() << " --" << option.name.toStdString();
+            EXPECT_TRUE(offered.contains("--" + option.name))
+                << command.name.toStdString() << " --" << option.name.toStdString();
         }
         EXPECT_TRUE(offered.contains("--app-name")) << command.name.toStdString();
         EXPECT_FALSE(offered.contains("--foreground") && !PhotoUtilTool::ServesTheClipboard(command))

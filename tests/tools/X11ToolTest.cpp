@@ -224,13 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
               [](const TestFolder&, const QImage&) { return QByteArray("x\0y\0", 4); }, "SceneItems", 0, false},
         Offer{"PlainTextOnly", "text/plain", [](const TestFolder&, const QImage&) { return QByteArray("words"); },
               "NoData", 1, false,
-              PHOTOUTIL_TOOL_NAME ": paste: NoData: the clipboard offers no picture and no scene items (it offers text/plain)\n"},
+              PHOTOUTIL_TOOL_NAME
+              ": paste: NoData: the clipboard offers no picture and no scene items (it offers text/plain)\n"},
         // The owner says PNG but the bytes are none: the paste names the type.
         Offer{"DamagedPng", "image/png",
               [](const TestFolder&, const QImage& picture) { return Encode(picture, "PNG").left(30); }, "Image", 1,
               // Cut inside its header: not even its size can be read.
               false,
-              PHOTOUTIL_TOOL_NAME ": paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
+              PHOTOUTIL_TOOL_NAME
+              ": paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
               "format of a size that cannot be told before decoding; not decoded\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -356,7 +358,8 @@ TEST_P(CopyFailsBeforeReturning, WithOneLineAndTheClipboardAlone)
     EXPECT_TRUE(copy.out.isEmpty());
     const QStringList lines = NonEmptyLines(copy.err);
     ASSERT_EQ(lines.size(), 1) << copy.err.toStdString();
-    EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": " + arguments.first() + ": ")) << copy.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": " + arguments.first() + ": "))
+        << copy.err.toStdString();
     EXPECT_TRUE(lines.first().contains(c.message)) << copy.err.toStdString();
     EXPECT_TRUE(xclip->Running());
     EXPECT_EQ(Xclip({"-o", "-t", "text/plain"}).out, "kept");
@@ -526,7 +529,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {"paste", "-t", "image/png"},
                                1,
                                "",
-                               PHOTOUTIL_TOOL_NAME ": paste: the clipboard offers no 'image/png' (it offers text/plain)\n"}),
+                               PHOTOUTIL_TOOL_NAME
+                               ": paste: the clipboard offers no 'image/png' (it offers text/plain)\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What photoutil serves, other programs read by type; what it pastes, it
@@ -665,15 +669,15 @@ TEST_F(ToolOnX11, XselServesTextThatPhotoutilReadsByType)
 // would, round after round (each copy takes the clipboard from the last).
 TEST_F(ToolOnX11, ReadyLineBeforeThePasteNeverMisses)
 {
-    const QString script = QStringLiteral(
-        "coproc COPY { \"$0\" copy \"$1\" --foreground --ready-fd 1 --serve 30 2>\"$3\"; }\n"
-        "read -r line <&\"${COPY[0]}\" && [ \"$line\" = ready ] || exit 9\n"
-        "exec \"$0\" --app-number 2 paste \"$2\"\n");
+    const QString script =
+        QStringLiteral("coproc COPY { \"$0\" copy \"$1\" --foreground --ready-fd 1 --serve 30 2>\"$3\"; }\n"
+                       "read -r line <&\"${COPY[0]}\" && [ \"$line\" = ready ] || exit 9\n"
+                       "exec \"$0\" --app-number 2 paste \"$2\"\n");
     for (int round = 0; round < 20; ++round) {
         const QString out = m_folder.Path(QStringLiteral("ready-%1.png").arg(round));
         const QString log = m_folder.Path(QStringLiteral("copy-%1.log").arg(round));
-        const auto run = RunChild(QStringLiteral("bash"), {"-c", script, ToolPath(), m_mainPath, out, log},
-                                  Environment());
+        const auto run =
+            RunChild(QStringLiteral("bash"), {"-c", script, ToolPath(), m_mainPath, out, log}, Environment());
         ASSERT_TRUE(run.ended);
         ASSERT_EQ(run.code, 0) << "round " << round << ": " << run.err.toStdString();
         EXPECT_EQ(run.err, "Image 12x9\n") << "round " << round;
@@ -726,8 +730,8 @@ INSTANTIATE_TEST_SUITE_P(
     Types, CopyOfATypeToXclip,
     ::testing::Values(
         CopyTypeOffer{"Text", "text/plain", "words\n", "UTF8_STRING", "NoData", PhotoUtilTool::ExitProbeNoData},
-        CopyTypeOffer{"OwnType", "application/x-editor-layers", QByteArray("\0\1\2", 3),
-                      "application/x-editor-layers", "NoData", PhotoUtilTool::ExitProbeNoData},
+        CopyTypeOffer{"OwnType", "application/x-editor-layers", QByteArray("\0\1\2", 3), "application/x-editor-layers",
+                      "NoData", PhotoUtilTool::ExitProbeNoData},
         CopyTypeOffer{"Png", "image/png", Encode(MakePattern(5, 3, QImage::Format_RGB32), "PNG"), "image/png", "Image",
                       0},
         CopyTypeOffer{"SceneItems", Vexaro::PhotoUtil::SceneItemsMimeType, QByteArray("i\0t", 3),
@@ -742,9 +746,9 @@ TEST_F(ToolOnX11, ProbeOfAClearedClipboardExitsWithNoDatasCode)
     EXPECT_EQ(probe.out, "NoData\n");
     EXPECT_EQ(probe.code, PhotoUtilTool::ExitProbeNoData);
     // As a script asks it.
-    const auto script = RunChild("bash", {"-c", "if \"$0\" probe >/dev/null; then echo picture; else echo \"none $?\"; fi",
-                                          ToolPath()},
-                                 Environment());
+    const auto script =
+        RunChild("bash", {"-c", "if \"$0\" probe >/dev/null; then echo picture; else echo \"none $?\"; fi", ToolPath()},
+                 Environment());
     EXPECT_EQ(script.out, "none 3\n");
 }
 
@@ -770,9 +774,10 @@ TEST_F(ToolOnX11, PasteOverTheDecodeBudgetSaysHowToLiftIt)
     auto xclip = StartXclip("image/png", Encode(m_main, "PNG"));
     const auto paste = Tool({"--decode-budget", "100", "paste", m_folder.Path("out.png")});
     EXPECT_EQ(paste.code, 1);
-    EXPECT_EQ(paste.err, PHOTOUTIL_TOOL_NAME ": paste: the clipboard's image/png is not decoded: Clipboard picture of "
-                         "12x9 pixels exceeds the decode budget of 100 pixels; not decoded (--decode-budget "
-                         "unlimited lifts it)\n");
+    EXPECT_EQ(paste.err,
+              PHOTOUTIL_TOOL_NAME ": paste: the clipboard's image/png is not decoded: Clipboard picture of "
+                                  "12x9 pixels exceeds the decode budget of 100 pixels; not decoded (--decode-budget "
+                                  "unlimited lifts it)\n");
     const auto lifted = Tool({"--decode-budget", "unlimited", "paste", m_folder.Path("out.png")});
     EXPECT_EQ(lifted.code, 0) << lifted.err.toStdString();
 }
@@ -788,7 +793,8 @@ TEST_F(ToolOnX11, ProgressOfALongStepShowsOnlyOnATerminal)
     Child owner(QStringLiteral(PHOTOUTIL_TEST_PYTHON),
                 {QStringLiteral(PHOTOUTIL_HOSTILE_OWNER), "--display", s_server->Display(), config}, Environment());
     ASSERT_TRUE(owner.WaitForOutput("ready")) << owner.Err().toStdString();
-    const QByteArray failure = PHOTOUTIL_TOOL_NAME ": types: the program that owns the clipboard did not answer in time";
+    const QByteArray failure =
+        PHOTOUTIL_TOOL_NAME ": types: the program that owns the clipboard did not answer in time";
 
     const auto plain = Tool({"types"});
     EXPECT_EQ(plain.code, 1);
@@ -798,7 +804,8 @@ TEST_F(ToolOnX11, ProgressOfALongStepShowsOnlyOnATerminal)
     const auto terminal = RunChild(QStringLiteral("script"), {"-qec", command, "/dev/null"}, Environment());
     ASSERT_TRUE(terminal.ended);
     // The line is rewritten in place, then wiped before the error line.
-    EXPECT_TRUE(terminal.out.contains("\r\x1b[K" PHOTOUTIL_TOOL_NAME ": asking the clipboard's owner for its types (1 s)"))
+    EXPECT_TRUE(
+        terminal.out.contains("\r\x1b[K" PHOTOUTIL_TOOL_NAME ": asking the clipboard's owner for its types (1 s)"))
         << terminal.out.toStdString();
     EXPECT_TRUE(terminal.out.contains("(4 s)")) << terminal.out.toStdString();
     EXPECT_TRUE(terminal.out.endsWith("\r\x1b[K" + failure + "\r\n")) << terminal.out.toStdString();

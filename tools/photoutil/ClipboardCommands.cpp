@@ -15,11 +15,11 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
 #include <algorithm>
@@ -169,13 +169,13 @@ QString ShownList(const QStringList& types)
 const QStringList& ProtocolTargets()
 {
     static const QStringList targets{
-        QStringLiteral("TARGETS"),  QStringLiteral("MULTIPLE"),         QStringLiteral("TIMESTAMP"),
-        QStringLiteral("SAVE_TARGETS"), QStringLiteral("DELETE"),       QStringLiteral("INSERT_SELECTION"),
-        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("INCR"),      QStringLiteral("ATOM"),
-        QStringLiteral("ATOM_PAIR"), QStringLiteral("BITMAP"),          QStringLiteral("PIXMAP"),
-        QStringLiteral("DRAWABLE"), QStringLiteral("COLORMAP"),         QStringLiteral("WINDOW"),
-        QStringLiteral("INTEGER"),  QStringLiteral("PIXEL"),            QStringLiteral("SPAN"),
-        QStringLiteral("CLIENT_WINDOW"), QStringLiteral("LENGTH"),      QStringLiteral("LIST_LENGTH")};
+        QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"), QStringLiteral("TIMESTAMP"),
+        QStringLiteral("SAVE_TARGETS"),    QStringLiteral("DELETE"),   QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("INCR"),     QStringLiteral("ATOM"),
+        QStringLiteral("ATOM_PAIR"),       QStringLiteral("BITMAP"),   QStringLiteral("PIXMAP"),
+        QStringLiteral("DRAWABLE"),        QStringLiteral("COLORMAP"), QStringLiteral("WINDOW"),
+        QStringLiteral("INTEGER"),         QStringLiteral("PIXEL"),    QStringLiteral("SPAN"),
+        QStringLiteral("CLIENT_WINDOW"),   QStringLiteral("LENGTH"),   QStringLiteral("LIST_LENGTH")};
     return targets;
 }
 
@@ -203,9 +203,8 @@ Offer OfferedTypes()
     // name no other program could ask for, left out. The owner's own (Qt's
     // copies offer it first) stays.
     const bool madeUp = formats.size() > 1 && formats.last() == QLatin1String("application/x-qt-image") &&
-                        std::any_of(formats.begin(), formats.end() - 1, [](const QString& type) {
-                            return type.startsWith(QLatin1String("image/"));
-                        });
+                        std::any_of(formats.begin(), formats.end() - 1,
+                                    [](const QString& type) { return type.startsWith(QLatin1String("image/")); });
     for (int i = 0; i < formats.size(); ++i) {
         if (!ProtocolTargets().contains(formats.at(i)) && !(madeUp && i == formats.size() - 1)) {
             offer.types << formats.at(i);
@@ -563,9 +562,9 @@ int RunTypes(const Invocation& invocation, const Console& console)
     if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
         return Fail(console, invocation.command->name, problem);
     }
-    const Offer offer = WithProgress(!invocation.globals.quiet,
-                                     QStringLiteral("asking the clipboard's owner for its types"),
-                                     [] { return OfferedTypes(); });
+    const Offer offer =
+        WithProgress(!invocation.globals.quiet, QStringLiteral("asking the clipboard's owner for its types"),
+                     [] { return OfferedTypes(); });
     if (!offer.answered) {
         return Fail(console, invocation.command->name, NoAnswerProblem());
     }

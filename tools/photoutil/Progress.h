@@ -39,8 +39,7 @@ private:
 
 // Runs one step with its progress shown, and wiped before the step's answer
 // or error is written.
-template <typename Work>
-auto WithProgress(bool shown, const QString& step, Work&& work)
+template <typename Work> auto WithProgress(bool shown, const QString& step, Work&& work)
 {
     const Progress progress(shown, step);
     return work();
