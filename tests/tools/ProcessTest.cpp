@@ -102,6 +102,8 @@ TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
         QProcessEnvironment environment = ChildEnvironment(display);
         if (c.platform != nullptr) {
             environment.insert("QT_QPA_PLATFORM", c.platform);
+            // No compositor's socket where Qt looks for wayland-0.
+            environment.insert("XDG_RUNTIME_DIR", folder.Path(""));
         }
         const auto run = RunChild(ToolPath(), arguments, environment, "items");
         ASSERT_TRUE(run.ended);
@@ -121,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClipboardWithoutDisplay,
                          ::testing::Values(NoDisplayCase{"DisplayUnset", false, "no display"},
                                            NoDisplayCase{"NobodyAnswers", true, "cannot open the X display ':"},
                                            NoDisplayCase{"X11AskedForWithoutDisplay", false,
-                                                         "cannot open an X display: DISPLAY is not set", "xcb"}),
+                                                         "cannot open an X display: DISPLAY is not set", "xcb"},
+                                           NoDisplayCase{"WaylandAskedForWithoutDisplay", false,
+                                                         "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is "
+                                                         "not set",
+                                                         "wayland"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // An unreadable image: one error line with the loader's words, and nothing of
