@@ -322,14 +322,14 @@ bool DescriptorIsOpen(int descriptor)
 
 namespace {
 
-// copy -t: the file's bytes as they are, under the type given, as xclip -t
-// and wl-copy -t offer them. Scene items go through the library's copy, which
-// owns that type; any other type through Qt's clipboard.
-int CopyBytesAsType(const Invocation& invocation, const Console& console)
+// Bytes of a file or standard input on the clipboard as the type, as xclip -t
+// and wl-copy -t offer them (copy -t), or as scene items (copy-items). Scene
+// items go through the library's copy, which owns that type; any other type
+// through Qt's clipboard. shownAs names the type in the report.
+int CopyBytes(const Invocation& invocation, const Console& console, const QString& type, const QString& shownAs)
 {
     const QString& name = invocation.command->name;
     const QString path = invocation.arguments.value(0, QStringLiteral("-"));
-    const QString type = invocation.Value(QStringLiteral("type"));
     QByteArray bytes;
     if (const QString problem = ReadInput(console, path, bytes); !problem.isEmpty()) {
         return Fail(console, name, problem);
@@ -347,7 +347,7 @@ int CopyBytesAsType(const Invocation& invocation, const Console& console)
     if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
         return Fail(console, name, problem);
     }
-    Report(invocation, console, QStringLiteral("Copied %1 %2 bytes").arg(Shown(type)).arg(bytes.size()));
+    Report(invocation, console, QStringLiteral("Copied %1 %2 bytes").arg(shownAs).arg(bytes.size()));
     return ServeAndReport(invocation, console, serving);
 }
 
@@ -356,7 +356,8 @@ int CopyBytesAsType(const Invocation& invocation, const Console& console)
 int RunCopy(const Invocation& invocation, const Console& console)
 {
     if (invocation.Has(QStringLiteral("type"))) {
-        return CopyBytesAsType(invocation, console);
+        const QString type = invocation.Value(QStringLiteral("type"));
+        return CopyBytes(invocation, console, type, Shown(type));
     }
     const QString& name = invocation.command->name;
     const QString path = invocation.arguments.value(0, QStringLiteral("-"));
@@ -396,22 +397,7 @@ int RunCopy(const Invocation& invocation, const Console& console)
 
 int RunCopyItems(const Invocation& invocation, const Console& console)
 {
-    const QString& name = invocation.command->name;
-    const QString path = invocation.arguments.value(0, QStringLiteral("-"));
-    QByteArray bytes;
-    if (const QString problem = ReadInput(console, path, bytes); !problem.isEmpty()) {
-        return Fail(console, name, problem);
-    }
-
-    ClipboardFocus focus;
-    ToolClient client(invocation.globals);
-    Serving serving;
-    Lib::CopyToClipboard(client, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
-        return Fail(console, name, problem);
-    }
-    Report(invocation, console, QStringLiteral("Copied SceneItems %1 bytes").arg(bytes.size()));
-    return ServeAndReport(invocation, console, serving);
+    return CopyBytes(invocation, console, Lib::SceneItemsMimeType, QStringLiteral("SceneItems"));
 }
 
 int RunProbe(const Invocation& invocation, const Console& console)
