@@ -70,7 +70,15 @@ void SayReady(const Invocation& invocation)
     do {
         written = ::write(descriptor, line, sizeof line - 1);
     } while (written < 0 && errno == EINTR);
-    ::close(descriptor);
+    // A standard stream is never left closed: the next file opened would
+    // take its number, and the stream's writes would go into it.
+    const int nothing = descriptor <= STDERR_FILENO ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
+    if (nothing >= 0) {
+        ::dup2(nothing, descriptor);
+        ::close(nothing);
+    } else {
+        ::close(descriptor);
+    }
 #endif
 }
 
