@@ -111,7 +111,8 @@ TEST_P(PasteFromWlCopy, ProbeTypesAndPasteSeeIt)
     StartWlCopy(c.type, data);
 
     const Finished probe = Tool({"probe"});
-    EXPECT_EQ(probe.code, 0) << probe.err.toStdString();
+    // probe exits with 3 for NoData, so that "if photoutil probe" asks for a picture.
+    EXPECT_EQ(probe.code, c.probe == "NoData" ? 3 : 0) << probe.err.toStdString();
     EXPECT_EQ(probe.out, c.probe + "\n");
 
     const Finished types = Tool({"types"});
