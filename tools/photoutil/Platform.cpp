@@ -7,9 +7,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace PhotoUtilTool {
 namespace {
@@ -18,13 +15,8 @@ std::atomic<bool> g_showWarnings{false};
 std::atomic<bool> g_applicationCreated{false};
 // Set once, before the handler is installed.
 bool g_wayland = false;
+bool g_windows = false;
 QByteArray g_prefix; // "photoutil: COMMAND: ", as the command's other error lines begin
-
-void WriteLine(const QByteArray& line)
-{
-    // Unbuffered, so nothing is lost when the process ends at once.
-    (void)!::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
-}
 
 void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -36,6 +28,8 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& m
                                                   "(and wayland-0 does not answer)\n"
                                      : g_prefix + "cannot connect to the Wayland compositor '" + display +
                                            "' (is a compositor running there?)\n";
+        } else if (!g_applicationCreated && g_windows) {
+            line = g_prefix + "Qt's windows platform did not start (is platforms\\qwindows.dll beside the program?)\n";
         } else if (!g_applicationCreated) {
             const QByteArray display = qgetenv("DISPLAY");
             line = display.isEmpty()
@@ -44,11 +38,11 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& m
         } else {
             line = g_prefix + "Qt stopped: " + message.section(QLatin1Char('\n'), 0, 0).toUtf8() + '\n';
         }
-        WriteLine(line);
-        ::_exit(ExitFailure);
+        WriteErrorLine(line);
+        EndAtOnce(ExitFailure);
     }
     if (g_showWarnings) {
-        WriteLine("qt: " + message.toUtf8() + '\n');
+        WriteErrorLine("qt: " + message.toUtf8() + '\n');
     }
 }
 
@@ -61,6 +55,9 @@ PlatformChoice ChoosePlatform(bool usesClipboard, const std::function<QString(co
     }
     if (!usesClipboard) {
         return {QStringLiteral("offscreen"), {}};
+    }
+    if (const QString native = NativeClipboardPlatform(); !native.isEmpty()) {
+        return {native, {}};
     }
     if (!variable("DISPLAY").isEmpty()) {
         return {QStringLiteral("xcb"), {}};
@@ -78,36 +75,13 @@ void InstallQtMessageHandler(bool showWarnings, const QString& platform, const Q
     g_prefix = (ToolName() + QStringLiteral(": ") + command + QStringLiteral(": ")).toUtf8();
     g_showWarnings = showWarnings;
     g_wayland = platform.startsWith(QLatin1String("wayland"));
+    g_windows = platform == QLatin1String("windows");
     qInstallMessageHandler(&HandleQtMessage);
 }
 
 void MarkApplicationCreated()
 {
     g_applicationCreated = true;
-}
-
-DecoderChatterHidden::DecoderChatterHidden(bool verbose)
-{
-    if (verbose) {
-        return;
-    }
-    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (nothing < 0) {
-        return;
-    }
-    m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (m_saved >= 0) {
-        ::dup2(nothing, STDERR_FILENO);
-    }
-    ::close(nothing);
-}
-
-DecoderChatterHidden::~DecoderChatterHidden()
-{
-    if (m_saved >= 0) {
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
 }
 
 } // namespace PhotoUtilTool
