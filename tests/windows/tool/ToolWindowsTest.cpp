@@ -302,14 +302,18 @@ TEST_P(ToolFails, WithOneLineAndItsCode)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFails,
     ::testing::Values(
-        FailureCase{"MissingFile", {"load", "absent.png"}, 1, PHOTOUTIL_TOOL_NAME ": load: 'absent.png' does not exist"},
+        FailureCase{
+            "MissingFile", {"load", "absent.png"}, 1, PHOTOUTIL_TOOL_NAME ": load: 'absent.png' does not exist"},
         FailureCase{"Folder", {"load", "folder"}, 1, PHOTOUTIL_TOOL_NAME ": load: 'folder' is a directory"},
         FailureCase{"Device", {"load", "NUL"}, 1, PHOTOUTIL_TOOL_NAME ": load: 'NUL' is not a regular file"},
-        FailureCase{
-            "UnknownCommand", {"frobnicate"}, 2, PHOTOUTIL_TOOL_NAME ": unknown command 'frobnicate' (see " PHOTOUTIL_TOOL_NAME " --help)"},
+        FailureCase{"UnknownCommand",
+                    {"frobnicate"},
+                    2,
+                    PHOTOUTIL_TOOL_NAME ": unknown command 'frobnicate' (see " PHOTOUTIL_TOOL_NAME " --help)"},
         // The background process fails before it serves: the command
         // returns its code, and its line comes through the shared error stream.
-        FailureCase{"CopyOfAMissingFile", {"copy", "absent.png"}, 1, PHOTOUTIL_TOOL_NAME ": copy: 'absent.png' does not exist"},
+        FailureCase{
+            "CopyOfAMissingFile", {"copy", "absent.png"}, 1, PHOTOUTIL_TOOL_NAME ": copy: 'absent.png' does not exist"},
         FailureCase{"CopyOfText",
                     {"copy", "words.txt"},
                     1,
