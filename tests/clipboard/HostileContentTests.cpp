@@ -200,7 +200,8 @@ TEST_F(HostileContent, ProbeListsTheFormatsOnceAndReadsOnlyTheUrls)
     EXPECT_EQ(content->formatLists, 1);
     QMap<QString, int> reads = content->reads;
     if (OnWindowsClipboard()) {
-        EXPECT_GT(reads.take(QStringLiteral("application/x-qt-image")), 0) << "Qt rendering the native bitmap asked for";
+        EXPECT_GT(reads.take(QStringLiteral("application/x-qt-image")), 0)
+            << "Qt rendering the native bitmap asked for";
     }
     EXPECT_EQ(reads, (QMap<QString, int>{{QStringLiteral("text/uri-list"), 1}}));
 
