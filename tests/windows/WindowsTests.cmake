@@ -60,6 +60,15 @@ set(windows_gaps_ClipboardExchangeTests
 set(windows_gaps_FrameworkLiteTests
   "ImageLoader.EveryFormatQtReadsHereLoadsAFileMadeInTheTest"
   "LiteRegistry.EveryExtensionOfEveryFormatLoadsARealFile")
+# - Qt 5: no TIFF, WebP or TGA reader or writer: the archive serves no tarball of
+#   Qt 5's image formats module, so its prefix has Qt's own formats alone.
+if(QT_MAJOR_VERSION STREQUAL "5")
+  list(APPEND windows_gaps_ClipboardExchangeTests
+    "HostileContent.PastedFileIsReadWithItsSuffixAsAHint"
+    "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/TGA*"
+    "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/*Tiff*")
+  list(APPEND windows_gaps_FrameworkLiteTests "LiteRegistry.OffersForSavingExactlyWhatQtCanWrite")
+endif()
 
 # photoutil_windows_test(name): a suite of the Windows build. All of them share
 # the prefix's one clipboard, so they run one at a time.
