@@ -249,13 +249,15 @@ TEST_F(WindowsClipboard, QtsOwnCfDibV5HasTheLayoutOfItsMajor)
         // Bottom-up: the first stored pixel is the last row's first.
         const QRgb first = picture.pixel(0, 1);
         if (layout.translucent) {
-            // Fully transparent, which Qt writes as 00ffffff; the next one has alpha 127.
+            // Fully transparent, which Qt writes as 00ffffff; the next one keeps its alpha.
             EXPECT_EQ(report.bytes.mid(static_cast<int>(layout.rowsOffset), 4), QByteArray("\xff\xff\xff\x00", 4));
             EXPECT_EQ(at(layout.rowsOffset + 7), qAlpha(picture.pixel(1, 1)));
         } else {
             EXPECT_EQ(at(layout.rowsOffset), qBlue(first));
             EXPECT_EQ(at(layout.rowsOffset + 1), qGreen(first));
             EXPECT_EQ(at(layout.rowsOffset + 2), qRed(first));
+            // The first row's first pixel starts the next stored row, after the padding.
+            EXPECT_EQ(at(layout.rowsOffset + stride + 1), qGreen(picture.pixel(0, 0)));
         }
     }
     EXPECT_EQ(checked, 2) << "no layouts for Qt " << QT_VERSION_MAJOR;
@@ -357,10 +359,9 @@ TEST_F(WindowsClipboard, ARegisteredPngIsListedUnderThePreferredFragment)
     EXPECT_EQ(ProbeHere(), ClipboardDataKind::Image);
 }
 
-// The paste should deliver that PNG, transparency and all. It delivers the
-// opaque bitmap: the preferred format's read asks Qt's image data for the
-// image types ("image/png", ...), which Qt on Windows does not list, so the
-// native bitmap wins (see docs/windows.md; filtered out until mended).
+// The paste delivers that PNG, transparency and all, not the opaque bitmap: the
+// preferred format is read by its own bytes, since Qt on Windows lists no image
+// types ("image/png", ...) for another program's data.
 TEST_F(WindowsClipboard, ARegisteredPngBesideABitmapIsPastedWithItsTransparency)
 {
     const QImage png = Translucent(12, 6);
