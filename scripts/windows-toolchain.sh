@@ -215,7 +215,18 @@ build_qt6_imageformats() {
 }
 
 build_qt5() {
-  local src build="$work/qt5"
+  local src build="$work/qt5" tool
+  # Qt 5's win32-g++ names its compilers by CROSS_COMPILE alone ($triple-gcc,
+  # $triple-g++): they must be the posix-thread ones the key names and the rest
+  # of the prefix is built with.
+  for tool in gcc g++; do
+    if [ "$(readlink -f "$(command -v "$triple-$tool" || true)")" != \
+      "$(readlink -f "$(command -v "$triple-$tool-posix")")" ]; then
+      echo "windows-toolchain.sh: $triple-$tool is not $triple-$tool-posix (update-alternatives --set" \
+        "$triple-$tool /usr/bin/$triple-$tool-posix)" >&2
+      exit 1
+    fi
+  done
   src="$(fetch_source qtbase-opensource-src "$qt_version")"
   mkdir -p "$build"
   log "configuring Qt $qt_version"
