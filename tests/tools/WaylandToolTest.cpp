@@ -111,7 +111,8 @@ TEST_P(PasteFromWlCopy, ProbeTypesAndPasteSeeIt)
     StartWlCopy(c.type, data);
 
     const Finished probe = Tool({"probe"});
-    EXPECT_EQ(probe.code, 0) << probe.err.toStdString();
+    // probe exits with 3 for NoData, so that "if photoutil probe" asks for a picture.
+    EXPECT_EQ(probe.code, c.probe == "NoData" ? 3 : 0) << probe.err.toStdString();
     EXPECT_EQ(probe.out, c.probe + "\n");
 
     const Finished types = Tool({"types"});
@@ -220,7 +221,7 @@ TEST_F(ToolOnWayland, RefusedCopyIsAFailure)
     const Finished copy = Tool({"copy", m_mainPath, "--serve", "30"});
     ASSERT_TRUE(copy.ended);
     EXPECT_EQ(copy.code, 1);
-    EXPECT_EQ(copy.err, "photoutil: copy: the compositor refused the copy\n");
+    EXPECT_EQ(copy.err, PHOTOUTIL_TOOL_NAME ": copy: the compositor refused the copy\n");
     EXPECT_EQ(WlPaste({"--no-newline", "--type", "text/plain"}).out, "kept");
     EXPECT_FALSE(WlPasteTypes().contains("image/png"));
 }
