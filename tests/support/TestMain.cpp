@@ -2,13 +2,12 @@
 // application on the platform the test's environment asks for, so that pixmaps
 // and the clipboard work as in a host.
 //
-// The platform is PHOTOUTIL_TEST_PLATFORM, else QT_QPA_PLATFORM, else the
-// build's own: offscreen, or windows in the Windows build (its suites are there
-// for Qt's Windows clipboard). Wine hands no QT_* variable of the Unix
-// environment to a Windows program, so the Windows build's tests name it in
-// PHOTOUTIL_TEST_PLATFORM. A program that does not get the platform asked for
-// (a -platform argument saying otherwise) runs no test: a suite passing on
-// another clipboard proves nothing.
+// The platform is QT_QPA_PLATFORM's, else the build's own: offscreen, or
+// windows in the Windows build (its suites are there for Qt's Windows
+// clipboard; Wine hands a Windows program no QT_* variable of the Unix
+// environment, only WINEQT_* as QT_*). A program that does not get the
+// platform asked for (a -platform argument saying otherwise) runs no test: a
+// suite passing on another clipboard proves nothing.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
@@ -20,11 +19,9 @@ namespace {
 
 QByteArray RequestedPlatform()
 {
-    for (const char* name : {"PHOTOUTIL_TEST_PLATFORM", "QT_QPA_PLATFORM"}) {
-        const QByteArray value = qgetenv(name);
-        if (!value.isEmpty()) {
-            return value;
-        }
+    const QByteArray named = qgetenv("QT_QPA_PLATFORM");
+    if (!named.isEmpty()) {
+        return named;
     }
 #ifdef _WIN32
     return QByteArrayLiteral("windows");

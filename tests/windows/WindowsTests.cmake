@@ -13,13 +13,14 @@ endif()
 
 set(PHOTOUTIL_WINE_RUN "${PROJECT_SOURCE_DIR}/tests/clipboard/native/wine/run-wine.sh")
 set(CMAKE_CROSSCOMPILING_EMULATOR bash "${PHOTOUTIL_WINE_RUN}" run)
-set(PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT
+set(windows_wine_environment
   "WINE64=${PHOTOUTIL_WINE64}"
   "WINEPREFIX=${CMAKE_BINARY_DIR}/wine/prefix"
-  "PHOTOUTIL_WINE_HOME=${CMAKE_BINARY_DIR}/wine/home"
-  "QT_QPA_PLATFORM=windows"
-  # What Wine passes on: QT_* variables it does not (tests/support/TestMain.cpp).
-  "PHOTOUTIL_TEST_PLATFORM=windows")
+  "PHOTOUTIL_WINE_HOME=${CMAKE_BINARY_DIR}/wine/home")
+# Wine hands no QT_* variable of the build machine to a Windows program (so
+# that a Linux Qt's settings stay out); WINEQT_* reaches it as QT_*. The test
+# kit's main runs no test on another platform than the one named.
+set(PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT ${windows_wine_environment} "WINEQT_QPA_PLATFORM=windows")
 
 # What the programs load, copied beside them as an installer would: the MinGW
 # runtime, zlib, the prefix's DLLs, and Qt's platform and image format plugins.
@@ -62,6 +63,15 @@ set(windows_gaps_ClipboardExchangeTests
 set(windows_gaps_FrameworkLiteTests
   "ImageLoader.EveryFormatQtReadsHereLoadsAFileMadeInTheTest"
   "LiteRegistry.EveryExtensionOfEveryFormatLoadsARealFile")
+# - Qt 5: no TIFF, WebP or TGA reader or writer: the archive serves no tarball of
+#   Qt 5's image formats module, so its prefix has Qt's own formats alone.
+if(QT_MAJOR_VERSION STREQUAL "5")
+  list(APPEND windows_gaps_ClipboardExchangeTests
+    "HostileContent.PastedFileIsReadWithItsSuffixAsAHint"
+    "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/TGA*"
+    "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/*Tiff*")
+  list(APPEND windows_gaps_FrameworkLiteTests "LiteRegistry.OffersForSavingExactlyWhatQtCanWrite")
+endif()
 
 # photoutil_windows_test(name): a suite of the Windows build. All of them share
 # the prefix's one clipboard, so they run one at a time.
