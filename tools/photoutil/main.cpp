@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "Platform.h"
+#include "Wayland/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,11 +71,19 @@ int main(int argc, char** argv)
     }
     const Invocation& invocation = parsed.invocation;
 
-    const PlatformChoice platform =
+    PlatformChoice platform =
         ChoosePlatform(invocation.command->usesClipboard, [](const char* name) { return qEnvironmentVariable(name); });
     if (!platform.error.isEmpty()) {
         return Fail(console, invocation.command->name, platform.error);
     }
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    // On Wayland the tool speaks to the compositor's clipboard itself; Qt,
+    // offscreen, holds only this process's side of it.
+    if (platform.platform == QLatin1String("wayland")) {
+        platform.platform = QStringLiteral("offscreen");
+        Wayland::Session::Use();
+    }
+#endif
     // Split before Qt starts any thread; the parent returns once the child
     // has taken the clipboard, or with the child's error.
     if (ServesInBackground(invocation)) {
