@@ -523,8 +523,11 @@ QString Session::Private::MakeDevice(bool dataControlAllowed)
                               "data device with a window to focus");
     }
     if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) == 0) {
+        const bool offered = extManager != nullptr || wlrManager != nullptr;
         return QStringLiteral("the Wayland compositor's seat has no keyboard: without keyboard focus it neither "
-                              "shows nor takes the clipboard, and it offers no data-control protocol");
+                              "shows nor takes the clipboard (%1)")
+            .arg(offered ? QStringLiteral("the data-control protocol is turned off")
+                         : QStringLiteral("it offers no data-control protocol"));
     }
     kind = Kind::Core;
     keyboard = wl_seat_get_keyboard(seat);
@@ -826,7 +829,9 @@ QString Session::Clear()
     d->DispatchUntil([&] { return d->selection > before; }, AnswerMilliseconds);
     d->Sync();
     if (d->current != nullptr) {
-        return QStringLiteral("the compositor refused to clear the clipboard");
+        // weston's clipboard manager, for one, puts back what a program that
+        // has gone had copied.
+        return QStringLiteral("the clipboard is not empty: the compositor put content back on it");
     }
     return {};
 }
