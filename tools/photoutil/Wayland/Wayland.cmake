@@ -32,4 +32,5 @@ if(PHOTOUTIL_WAYLAND_CLIENT_FOUND AND PHOTOUTIL_WAYLAND_PROTOCOLS_FOUND AND PHOT
   target_include_directories(PhotoUtilCli PRIVATE "${generated}")
   target_link_libraries(PhotoUtilCli PRIVATE PkgConfig::PHOTOUTIL_WAYLAND_CLIENT Qt${QT_MAJOR_VERSION}::GuiPrivate)
   target_compile_definitions(PhotoUtilCli PUBLIC PHOTOUTIL_TOOL_WAYLAND=1)
+  set_property(GLOBAL PROPERTY PHOTOUTIL_TOOL_WAYLAND ON)
 endif()
