@@ -450,6 +450,33 @@ TEST_P(ToolOnWayland, WatchSeesEachCopy)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ToolOnWayland, AllDesktops, DesktopLabel);
 
+#ifdef PHOTOUTIL_WAYLAND_SILENT_OWNER
+// An owner that took the clipboard and never sends a byte: each read is given
+// up after the tool's wait, and the tool says so rather than report no data.
+TEST_F(WaylandDesktop, AnOwnerThatNeverAnswers)
+{
+    StartDesktop(Desktop::Sway, false);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    m_children.push_back(
+        std::make_unique<Child>(QStringLiteral(PHOTOUTIL_WAYLAND_SILENT_OWNER), QStringList{}, m_environment));
+    ASSERT_TRUE(m_children.back()->WaitForError("serving\n", 20000)) << m_children.back()->Err().toStdString();
+
+    const Finished types = Tool({"types"});
+    EXPECT_EQ(types.code, 0) << types.err.toStdString();
+    EXPECT_EQ(types.out, "image/png\ntext/plain\n");
+    for (const QStringList& arguments : {QStringList{"paste"}, QStringList{"paste", "-t", "text/plain"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Finished paste = Tool(arguments);
+        EXPECT_TRUE(paste.ended);
+        EXPECT_EQ(paste.code, 1);
+        EXPECT_EQ(paste.out, "");
+        EXPECT_EQ(paste.err, "photoutil: paste: the program that owns the clipboard did not answer in time\n");
+    }
+}
+#endif
+
 // sway's headless seat before any keyboard joins, and weston's headless
 // backend, which has no seat at all: each command says which in one line and
 // fails at once, where it once waited and answered NoData.
