@@ -33,8 +33,7 @@ SwayCompositor::SwayCompositor(bool withKeyboard)
     m_runtime = QString::fromLocal8Bit(pattern);
     const QString config = QDir(m_runtime).filePath(QStringLiteral("config"));
     QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write("output HEADLESS-1 resolution 640x480\n") < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write("output HEADLESS-1 resolution 640x480\n") < 0) {
         m_problem = QStringLiteral("cannot write sway's configuration");
         return;
     }
@@ -70,8 +69,8 @@ SwayCompositor::SwayCompositor(bool withKeyboard)
     }
     if (withKeyboard) {
         // wtype's virtual keyboard stays while it sleeps (an hour).
-        m_keyboard = std::make_unique<Child>(QStringLiteral("wtype"), QStringList{"-s", "3600000"},
-                                             ClientEnvironment());
+        m_keyboard =
+            std::make_unique<Child>(QStringLiteral("wtype"), QStringList{"-s", "3600000"}, ClientEnvironment());
         if (!m_keyboard->Started()) {
             m_problem = QStringLiteral("wtype did not start");
             return;

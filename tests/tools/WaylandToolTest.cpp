@@ -245,10 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         AllDesktops,
         ::testing::Values(
             WlCopyOffer{"Png", "image/png", true, "Image", {"paste"}, "Image 12x9\n"},
-            WlCopyOffer{"Text", "text/plain", false, "NoData", {"paste", "-t", "text/plain"}, "text/plain 10 bytes\n"})),
-    [](const auto& info) {
-        return DesktopName(std::get<0>(info.param)) + std::get<1>(info.param).label;
-    });
+            WlCopyOffer{
+                "Text", "text/plain", false, "NoData", {"paste", "-t", "text/plain"}, "text/plain 10 bytes\n"})),
+    [](const auto& info) { return DesktopName(std::get<0>(info.param)) + std::get<1>(info.param).label; });
 
 // What a Qt program's copy leaves on weston once the program has gone: weston
 // keeps the first type offered, which for a Qt picture is Qt's own, holding BMP.
@@ -490,10 +489,10 @@ class ToolWithoutASeatsKeyboard : public WaylandDesktop, public ::testing::WithP
 {
 };
 
-const auto CommandsThatNeedTheClipboard = ::testing::Values(
-    MissingCase{"Probe", {"probe"}}, MissingCase{"Types", {"types"}}, MissingCase{"Paste", {"paste"}},
-    MissingCase{"Watch", {"watch", "--timeout", "5"}}, MissingCase{"Copy", {"copy", "PICTURE"}},
-    MissingCase{"Clear", {"clear"}});
+const auto CommandsThatNeedTheClipboard =
+    ::testing::Values(MissingCase{"Probe", {"probe"}}, MissingCase{"Types", {"types"}}, MissingCase{"Paste", {"paste"}},
+                      MissingCase{"Watch", {"watch", "--timeout", "5"}}, MissingCase{"Copy", {"copy", "PICTURE"}},
+                      MissingCase{"Clear", {"clear"}});
 
 QStringList WithPicture(QStringList arguments, const QString& path)
 {
@@ -551,8 +550,7 @@ TEST_P(ToolWithoutASeat, SaysSoInOneLine)
     TestFolder folder;
     const QString picture = folder.Save("main.png", MakePattern(3, 2), "PNG");
     const MissingCase& c = GetParam();
-    const Finished run =
-        RunChild(ToolPath(), WithPicture(c.arguments, picture), weston.ClientEnvironment(), {}, 30000);
+    const Finished run = RunChild(ToolPath(), WithPicture(c.arguments, picture), weston.ClientEnvironment(), {}, 30000);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "photoutil: " + c.arguments.first().toUtf8() +

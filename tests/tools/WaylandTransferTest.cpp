@@ -87,11 +87,11 @@ TEST(WaylandTransfer, AReaderThatLeavesEndsTheWrite)
 struct ReadCase
 {
     const char* label;
-    int written;     // bytes the owner writes
-    bool closes;     // then closes its end
-    qint64 limit;    // bytes the read takes at most
-    ReadEnd end;     // how the read ends
-    int atLeastMs;   // it waited this long at least
+    int written;   // bytes the owner writes
+    bool closes;   // then closes its end
+    qint64 limit;  // bytes the read takes at most
+    ReadEnd end;   // how the read ends
+    int atLeastMs; // it waited this long at least
 };
 
 class WaylandRead : public ::testing::TestWithParam<ReadCase>
@@ -135,14 +135,13 @@ TEST_P(WaylandRead, EndsAsBounded)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reads, WaylandRead,
-    ::testing::Values(ReadCase{"Whole", 2 << 20, true, 4 << 20, ReadEnd::Complete, 0},
-                      ReadCase{"Empty", 0, true, 100, ReadEnd::Complete, 0},
-                      ReadCase{"OwnerNeverWrites", 0, false, 100, ReadEnd::Silent, 300},
-                      ReadCase{"OwnerNeverCloses", 1000, false, 4 << 20, ReadEnd::Silent, 300},
-                      ReadCase{"PastTheLimit", 1 << 20, true, 1000, ReadEnd::TooBig, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Reads, WaylandRead,
+                         ::testing::Values(ReadCase{"Whole", 2 << 20, true, 4 << 20, ReadEnd::Complete, 0},
+                                           ReadCase{"Empty", 0, true, 100, ReadEnd::Complete, 0},
+                                           ReadCase{"OwnerNeverWrites", 0, false, 100, ReadEnd::Silent, 300},
+                                           ReadCase{"OwnerNeverCloses", 1000, false, 4 << 20, ReadEnd::Silent, 300},
+                                           ReadCase{"PastTheLimit", 1 << 20, true, 1000, ReadEnd::TooBig, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace PhotoUtilTest

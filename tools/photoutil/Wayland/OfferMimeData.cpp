@@ -6,8 +6,7 @@
 
 namespace PhotoUtilTool::Wayland {
 
-OfferMimeData::OfferMimeData(quint64 selection, QStringList types)
-    : m_selection(selection), m_types(std::move(types))
+OfferMimeData::OfferMimeData(quint64 selection, QStringList types) : m_selection(selection), m_types(std::move(types))
 {
 }
 

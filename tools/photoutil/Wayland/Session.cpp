@@ -100,7 +100,6 @@ qint64 ReadLimit()
 
 struct Session::Private
 {
-    Session* owner = nullptr;
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_seat* seat = nullptr;
@@ -443,11 +442,11 @@ const xdg_surface_listener ShellSurfaceListener{[](void* data, xdg_surface* shel
     wl_surface_commit(d->surface);
 }};
 
-const xdg_toplevel_listener ToplevelListener{
-    [](void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}, [](void*, xdg_toplevel*) {}, nullptr, nullptr};
+const xdg_toplevel_listener ToplevelListener{[](void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {},
+                                             [](void*, xdg_toplevel*) {}, nullptr, nullptr};
 
-template <typename T> T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
-                              uint32_t wanted)
+template <typename T>
+T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted)
 {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
@@ -473,8 +472,8 @@ const wl_registry_listener RegistryListener{
             d->extManager =
                 Bind<ext_data_control_manager_v1>(registry, name, &ext_data_control_manager_v1_interface, version, 1);
         } else if (which == zwlr_data_control_manager_v1_interface.name && d->wlrManager == nullptr) {
-            d->wlrManager = Bind<zwlr_data_control_manager_v1>(registry, name,
-                                                                &zwlr_data_control_manager_v1_interface, version, 1);
+            d->wlrManager =
+                Bind<zwlr_data_control_manager_v1>(registry, name, &zwlr_data_control_manager_v1_interface, version, 1);
         }
     },
     [](void*, wl_registry*, uint32_t) {}};
@@ -650,7 +649,6 @@ Session& Session::Instance()
 
 Session::Session() : d(std::make_unique<Private>())
 {
-    d->owner = this;
 }
 
 Session::~Session()
@@ -685,7 +683,7 @@ QString Session::Start()
         d->problem = d->MakeDevice(dataControl);
     }
     if (d->problem.isEmpty()) {
-        m_path = d->kind == Kind::Ext ? Path::ExtDataControl
+        m_path = d->kind == Kind::Ext   ? Path::ExtDataControl
                  : d->kind == Kind::Wlr ? Path::WlrDataControl
                                         : Path::Surface;
         // The device's first selection event is the clipboard's content now.
@@ -848,8 +846,8 @@ std::optional<QByteArray> Session::Read(quint64 selection, const QString& type)
     const QByteArray name = type.toUtf8();
     switch (d->current->kind) {
     case Kind::Ext:
-        ext_data_control_offer_v1_receive(static_cast<ext_data_control_offer_v1*>(d->current->proxy),
-                                          name.constData(), ends[1]);
+        ext_data_control_offer_v1_receive(static_cast<ext_data_control_offer_v1*>(d->current->proxy), name.constData(),
+                                          ends[1]);
         break;
     case Kind::Wlr:
         zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(d->current->proxy),
