@@ -560,5 +560,29 @@ TEST_P(ToolWithoutASeat, SaysSoInOneLine)
 INSTANTIATE_TEST_SUITE_P(Commands, ToolWithoutASeat, CommandsThatNeedTheClipboard,
                          [](const auto& info) { return std::string(info.param.label); });
 
+class ToolWithoutACompositor : public ::testing::TestWithParam<MissingCase>
+{
+};
+
+TEST_P(ToolWithoutACompositor, SaysSoInOneLine)
+{
+    TestFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const QString picture = folder.Save("main.png", MakePattern(3, 2), "PNG");
+    QProcessEnvironment environment = ChildEnvironment({});
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.Path({}));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("nobody-here"));
+    const MissingCase& c = GetParam();
+    const Finished run = RunChild(ToolPath(), WithPicture(c.arguments, picture), environment, {}, 30000);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "photoutil: " + c.arguments.first().toUtf8() +
+                           ": cannot connect to the Wayland compositor 'nobody-here' (is a compositor running "
+                           "there?)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ToolWithoutACompositor, CommandsThatNeedTheClipboard,
+                         [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
 } // namespace PhotoUtilTest
