@@ -66,8 +66,10 @@ ClipboardFocus::ClipboardFocus() : m_wayland(QGuiApplication::platformName().sta
     m_window->show();
     m_window->requestActivate();
     // Focus first; then the compositor sends the clipboard's content (an
-    // empty clipboard too), which Qt reports as a change.
-    WaitUntil(
+    // empty clipboard too), which Qt reports as a change. Qt may call a
+    // window active that never got keyboard focus (a seat without a
+    // keyboard): without the compositor's word the focus did not come.
+    m_focusCame = WaitUntil(
         [this] {
             if (!m_window->isActive()) {
                 return false;
@@ -88,7 +90,7 @@ bool ClipboardFocus::Focused() const
     if (m_own) {
         return m_problem.isEmpty();
     }
-    return !m_wayland || (m_window && m_window->isActive());
+    return !m_wayland || (m_window && m_window->isActive() && m_focusCame);
 }
 
 bool ClipboardFocus::CompositorTookCopy()

@@ -58,6 +58,7 @@ private:
     std::unique_ptr<Window> m_window;
     QMetaObject::Connection m_connection;
     int m_changes = 0; // clipboard changes Qt reported since the window was shown
+    bool m_focusCame = false;
 };
 
 // clear on the tool's own Wayland session: nothing where that is not in use,
