@@ -447,6 +447,21 @@ TEST_P(ToolOnWayland, WatchSeesEachCopy)
     EXPECT_EQ(ended.out, "changed\nchanged\n");
 }
 
+// The compositor going away ends a watch with one line, not a wait for nothing.
+TEST_P(ToolOnWayland, WatchEndsWhenTheCompositorGoes)
+{
+    m_children.push_back(std::make_unique<Child>(ToolPath(), QStringList{"watch"}, m_environment));
+    Child& watch = *m_children.back();
+    ASSERT_TRUE(watch.WaitForError("Watching the clipboard for changes\n", 20000)) << watch.Err().toStdString();
+    m_weston.reset();
+    m_sway.reset();
+    const Finished ended = watch.Finish(20000);
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.code, 1);
+    EXPECT_EQ(ended.err,
+              "Watching the clipboard for changes\nphotoutil: the Wayland compositor closed the connection\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, ToolOnWayland, AllDesktops, DesktopLabel);
 
 #ifdef PHOTOUTIL_WAYLAND_SILENT_OWNER

@@ -618,7 +618,15 @@ void Session::Private::DestroySource()
 void Session::Private::ListenToQtLoop()
 {
     notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Pump(0); });
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+        if (!Pump(0)) {
+            // As when Qt's own connection breaks: nothing more can come, and
+            // a watch would wait for nothing.
+            const char line[] = "photoutil: the Wayland compositor closed the connection\n";
+            (void)!::write(STDERR_FILENO, line, sizeof line - 1);
+            ::_exit(ExitFailure);
+        }
+    });
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         beforeSleep = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
             if (!broken) {
@@ -647,9 +655,7 @@ Session& Session::Instance()
     return session;
 }
 
-Session::Session() : d(std::make_unique<Private>())
-{
-}
+Session::Session() : d(std::make_unique<Private>()) {}
 
 Session::~Session()
 {

@@ -5,8 +5,6 @@ pkg_check_modules(PHOTOUTIL_WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
 pkg_check_modules(PHOTOUTIL_WAYLAND_PROTOCOLS wayland-protocols)
 find_program(PHOTOUTIL_WAYLAND_SCANNER wayland-scanner)
 if(PHOTOUTIL_WAYLAND_CLIENT_FOUND AND PHOTOUTIL_WAYLAND_PROTOCOLS_FOUND AND PHOTOUTIL_WAYLAND_SCANNER)
-  # wayland-scanner writes the protocols' interface tables in C.
-  enable_language(C)
   pkg_get_variable(PHOTOUTIL_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
   set(protocol_files
     "${PHOTOUTIL_WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml"
@@ -23,9 +21,12 @@ if(PHOTOUTIL_WAYLAND_CLIENT_FOUND AND PHOTOUTIL_WAYLAND_PROTOCOLS_FOUND AND PHOT
       COMMAND ${PHOTOUTIL_WAYLAND_SCANNER} private-code "${xml}" "${generated}/${name}-protocol.c"
       DEPENDS "${xml}" VERBATIM)
     list(APPEND generated_sources "${generated}/${name}-client-protocol.h" "${generated}/${name}-protocol.c")
+    # Built through Protocols.cpp, as C++.
+    set_source_files_properties("${generated}/${name}-protocol.c" PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
   target_sources(PhotoUtilCli PRIVATE
     Wayland/OfferMimeData.cpp
+    Wayland/Protocols.cpp
     Wayland/Session.cpp
     Wayland/Transfer.cpp
     ${generated_sources})
