@@ -28,6 +28,6 @@ set(Boost_NO_BOOST_CMAKE ON CACHE BOOL "")
 # library runs under Wine instead.
 set(PHOTOUTIL_WINE_TESTS OFF CACHE BOOL "")
 set(PHOTOUTIL_SANITIZE OFF CACHE BOOL "")
-# photoutil's own sources are POSIX's (fork, pipes, file descriptors): not yet
-# for Windows.
-set(PHOTOUTIL_BUILD_TOOLS OFF CACHE BOOL "")
+# photoutil.exe is built from the same sources, with its Windows files
+# (tools/photoutil/*Win32.cpp).
+set(PHOTOUTIL_BUILD_TOOLS ON CACHE BOOL "")

@@ -1,3 +1,4 @@
+// The standard streams, files and messages of one run, the same on every system.
 #include "Console.h"
 
 #include <QFile>
@@ -6,11 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <istream>
 #include <ostream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -19,40 +17,6 @@ namespace {
 
 // Standard input is read in blocks of this size.
 constexpr std::streamsize InputBlockBytes = 64 * 1024;
-
-// Opens the file for reading after looking at what it is. The open does not
-// block (a FIFO put in the file's place would hold it), and the descriptor
-// itself is checked again, as the path may name something else by then.
-int OpenRegularFile(const QString& path, QString& problem)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    if (::stat(name.constData(), &status) != 0) {
-        problem = DescribeReadError(path, errno);
-        return -1;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        problem = DescribeReadError(path, EISDIR);
-        return -1;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        problem = QStringLiteral("%1 is not a regular file").arg(Quoted(path));
-        return -1;
-    }
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) {
-        problem = DescribeReadError(path, errno);
-        return -1;
-    }
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        problem = QStringLiteral("%1 is not a regular file").arg(Quoted(path));
-        return -1;
-    }
-    return descriptor;
-}
 
 } // namespace
 
@@ -71,20 +35,6 @@ QString DescribeReadError(const QString& path, int error)
     default:
         return QStringLiteral("cannot read %1: %2").arg(Quoted(path), QString::fromLocal8Bit(std::strerror(error)));
     }
-}
-
-QString OpenInputFile(const QString& path, QFile& file)
-{
-    QString problem;
-    const int descriptor = OpenRegularFile(path, problem);
-    if (descriptor < 0) {
-        return problem;
-    }
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return QStringLiteral("cannot read %1: %2").arg(Quoted(path), file.errorString());
-    }
-    return {};
 }
 
 void Say(std::ostream& stream, const QString& line)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <iosfwd>
 #include <limits>
 
@@ -16,6 +17,16 @@ struct Console
     std::ostream& out;
     std::ostream& err;
 };
+
+// The program's arguments after its name, as text. On Windows they come from
+// the wide command line (argv holds only what the code page can spell).
+QStringList ProgramArguments(int argc, char** argv);
+
+// Sets the process's standard streams up before anything is read or written:
+// on Windows standard input and output carry bytes unchanged (a pasted picture
+// or a copied file gets no line ends translated), and a console shows UTF-8.
+// Nothing to do on POSIX systems.
+void PrepareStandardStreams();
 
 // One line of text (UTF-8), flushed at once so that scripts and a parent
 // process waiting on the output see it while the command keeps running.

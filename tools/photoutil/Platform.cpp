@@ -6,9 +6,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace PhotoUtilTool {
 namespace {
@@ -17,12 +14,7 @@ std::atomic<bool> g_showWarnings{false};
 std::atomic<bool> g_applicationCreated{false};
 // Set once, before the handler is installed.
 bool g_wayland = false;
-
-void WriteLine(const QByteArray& line)
-{
-    // Unbuffered, so nothing is lost when the process ends at once.
-    (void)!::write(STDERR_FILENO, line.constData(), static_cast<size_t>(line.size()));
-}
+bool g_windows = false;
 
 void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -35,17 +27,19 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& m
             }
             line = "photoutil: cannot connect to the Wayland compositor '" + display +
                    "' (is a compositor running there?)\n";
+        } else if (!g_applicationCreated && g_windows) {
+            line = "photoutil: Qt's windows platform did not start (is platforms\\qwindows.dll beside the program?)\n";
         } else if (!g_applicationCreated) {
             const QByteArray display = qgetenv("DISPLAY");
             line = "photoutil: cannot open the X display '" + display + "' (is an X server running there?)\n";
         } else {
             line = "photoutil: Qt stopped: " + message.section(QLatin1Char('\n'), 0, 0).toUtf8() + '\n';
         }
-        WriteLine(line);
-        ::_exit(ExitFailure);
+        WriteErrorLine(line);
+        EndAtOnce(ExitFailure);
     }
     if (g_showWarnings) {
-        WriteLine("qt: " + message.toUtf8() + '\n');
+        WriteErrorLine("qt: " + message.toUtf8() + '\n');
     }
 }
 
@@ -58,6 +52,9 @@ PlatformChoice ChoosePlatform(bool usesClipboard, const std::function<QString(co
     }
     if (!usesClipboard) {
         return {QStringLiteral("offscreen"), {}};
+    }
+    if (const QString native = NativeClipboardPlatform(); !native.isEmpty()) {
+        return {native, {}};
     }
     if (!variable("DISPLAY").isEmpty()) {
         return {QStringLiteral("xcb"), {}};
@@ -74,36 +71,13 @@ void InstallQtMessageHandler(bool showWarnings, const QString& platform)
 {
     g_showWarnings = showWarnings;
     g_wayland = platform.startsWith(QLatin1String("wayland"));
+    g_windows = platform == QLatin1String("windows");
     qInstallMessageHandler(&HandleQtMessage);
 }
 
 void MarkApplicationCreated()
 {
     g_applicationCreated = true;
-}
-
-DecoderChatterHidden::DecoderChatterHidden(bool verbose)
-{
-    if (verbose) {
-        return;
-    }
-    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (nothing < 0) {
-        return;
-    }
-    m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (m_saved >= 0) {
-        ::dup2(nothing, STDERR_FILENO);
-    }
-    ::close(nothing);
-}
-
-DecoderChatterHidden::~DecoderChatterHidden()
-{
-    if (m_saved >= 0) {
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
 }
 
 } // namespace PhotoUtilTool

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,10 @@ struct PlatformChoice
 // WAYLAND_DISPLAY is set.
 PlatformChoice ChoosePlatform(bool usesClipboard, const std::function<QString(const char*)>& variable);
 
+// The Qt platform of the clipboard commands where the system always has one
+// (windows), else empty: on POSIX systems the environment tells the display.
+QString NativeClipboardPlatform();
+
 // Routes Qt's messages: warnings are shown only when verbose (a tool must not
 // dump Qt's diagnostics on its users); a fatal message becomes one line and
 // the exit code of a failure. Before the application object exists a fatal
@@ -30,6 +35,11 @@ void MarkApplicationCreated();
 // While it exists (and when not verbose), what decoders write straight to the
 // process's standard error is dropped: libpng, for one, prints "libpng error"
 // lines of its own beside the tool's one line about the same failure.
+// The line on the process's standard error, unbuffered (nothing is lost when
+// the process ends at once), and that end: no destructors, no flushing.
+void WriteErrorLine(const QByteArray& line);
+[[noreturn]] void EndAtOnce(int code);
+
 class DecoderChatterHidden
 {
 public:

@@ -54,10 +54,8 @@ int main(int argc, char** argv)
 {
     using namespace PhotoUtilTool;
 
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
+    PrepareStandardStreams();
+    const QStringList arguments = ProgramArguments(argc, argv);
     const Console console{std::cin, std::cout, std::cerr};
 
     const ParseResult parsed = ParseCommandLine(arguments);
