@@ -1,6 +1,7 @@
 #include "Wayland/Session.h"
 
 #include "Console.h"
+#include "Platform.h"
 #include "Wayland/OfferMimeData.h"
 #include "Wayland/Transfer.h"
 
@@ -622,9 +623,8 @@ void Session::Private::ListenToQtLoop()
         if (!Pump(0)) {
             // As when Qt's own connection breaks: nothing more can come, and
             // a watch would wait for nothing.
-            const char line[] = "photoutil: the Wayland compositor closed the connection\n";
-            (void)!::write(STDERR_FILENO, line, sizeof line - 1);
-            ::_exit(ExitFailure);
+            WriteErrorLine("photoutil: the Wayland compositor closed the connection\n");
+            EndAtOnce(ExitFailure);
         }
     });
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {

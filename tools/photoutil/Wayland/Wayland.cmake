@@ -1,6 +1,9 @@
 # The tool's own Wayland clipboard (the data-control protocols, else a surface
 # of its own): built where libwayland-client and wayland-scanner are there;
-# elsewhere the tool leaves Wayland to Qt's plugin.
+# elsewhere the tool leaves Wayland to Qt's plugin. Windows has no Wayland.
+if(WIN32)
+  return()
+endif()
 pkg_check_modules(PHOTOUTIL_WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
 pkg_check_modules(PHOTOUTIL_WAYLAND_PROTOCOLS wayland-protocols)
 find_program(PHOTOUTIL_WAYLAND_SCANNER wayland-scanner)
