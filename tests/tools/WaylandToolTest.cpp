@@ -509,10 +509,17 @@ const auto CommandsThatNeedTheClipboard =
                       MissingCase{"Watch", {"watch", "--timeout", "5"}}, MissingCase{"Copy", {"copy", "PICTURE"}},
                       MissingCase{"Clear", {"clear"}});
 
-QStringList WithPicture(QStringList arguments, const QString& path)
+// The command fails at once with "photoutil: COMMAND: " and the message as
+// its only line.
+void ExpectTheOneLine(const MissingCase& c, const QProcessEnvironment& environment, const QString& picture,
+                      const QByteArray& message)
 {
-    arguments.replaceInStrings(QStringLiteral("PICTURE"), path);
-    return arguments;
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings(QStringLiteral("PICTURE"), picture);
+    const Finished run = RunChild(ToolPath(), arguments, environment, {}, 30000);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "photoutil: " + c.arguments.first().toUtf8() + ": " + message + "\n");
 }
 
 TEST_P(ToolWithoutASeatsKeyboard, SaysSoInOneLine)
@@ -521,13 +528,9 @@ TEST_P(ToolWithoutASeatsKeyboard, SaysSoInOneLine)
     if (HasFatalFailure() || IsSkipped()) {
         return;
     }
-    const MissingCase& c = GetParam();
-    const Finished run = Tool(WithPicture(c.arguments, m_mainPath));
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "photoutil: " + c.arguments.first().toUtf8() +
-                           ": the Wayland compositor's seat has no keyboard: without keyboard focus it neither shows "
-                           "nor takes the clipboard (the data-control protocol is turned off)\n");
+    ExpectTheOneLine(GetParam(), m_environment, m_mainPath,
+                     "the Wayland compositor's seat has no keyboard: without keyboard focus it neither shows nor "
+                     "takes the clipboard (the data-control protocol is turned off)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ToolWithoutASeatsKeyboard, CommandsThatNeedTheClipboard,
@@ -564,12 +567,8 @@ TEST_P(ToolWithoutASeat, SaysSoInOneLine)
     }
     TestFolder folder;
     const QString picture = folder.Save("main.png", MakePattern(3, 2), "PNG");
-    const MissingCase& c = GetParam();
-    const Finished run = RunChild(ToolPath(), WithPicture(c.arguments, picture), weston.ClientEnvironment(), {}, 30000);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "photoutil: " + c.arguments.first().toUtf8() +
-                           ": the Wayland compositor has no seat, and without one it has no clipboard\n");
+    ExpectTheOneLine(GetParam(), weston.ClientEnvironment(), picture,
+                     "the Wayland compositor has no seat, and without one it has no clipboard");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ToolWithoutASeat, CommandsThatNeedTheClipboard,
@@ -587,13 +586,8 @@ TEST_P(ToolWithoutACompositor, SaysSoInOneLine)
     QProcessEnvironment environment = ChildEnvironment({});
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.Path({}));
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("nobody-here"));
-    const MissingCase& c = GetParam();
-    const Finished run = RunChild(ToolPath(), WithPicture(c.arguments, picture), environment, {}, 30000);
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "photoutil: " + c.arguments.first().toUtf8() +
-                           ": cannot connect to the Wayland compositor 'nobody-here' (is a compositor running "
-                           "there?)\n");
+    ExpectTheOneLine(GetParam(), environment, picture,
+                     "cannot connect to the Wayland compositor 'nobody-here' (is a compositor running there?)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ToolWithoutACompositor, CommandsThatNeedTheClipboard,
