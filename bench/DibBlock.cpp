@@ -1,7 +1,7 @@
 #include "DibBlock.h"
 
-#include "clipboard/NativeBitmapBlocks.h"
 #include "support/DibBlock.h"
+#include "support/NativeBitmapBlocks.h"
 
 namespace PhotoUtilBench {
 namespace {

@@ -6,7 +6,7 @@
 #include "RatioTable.h"
 #include "ResourceCounters.h"
 
-#include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
+#include <PhotoUtil/Clipboard/Native/NativeBitmap_p.h>
 #include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <fake/FakeNativeClipboard.h>
 
@@ -18,8 +18,8 @@
 namespace PhotoUtilBench {
 namespace {
 
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 const QImage& Picture()
 {

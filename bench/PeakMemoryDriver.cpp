@@ -9,10 +9,11 @@
 #include "BenchInputs.h"
 #include "DibBlock.h"
 
-#include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
+#include <PhotoUtil/Clipboard/Native/NativeBitmap_p.h>
 #include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <PhotoUtil/ImageUtils.h>
 #include <fake/FakeNativeClipboard.h>
+#include <support/ProcessMemory.h>
 
 #include <cstdio>
 #include <cstring>
@@ -25,27 +26,6 @@ namespace {
 
 using namespace PhotoUtilBench;
 namespace PU = Vexaro::PhotoUtil;
-
-// A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
-long StatusKilobytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
 
 int Usage()
 {
@@ -81,22 +61,22 @@ int main(int argc, char** argv)
     }
     const auto pictureBytes = static_cast<long long>(LargeWidth) * LargeHeight * 4;
 
-    if (!ResetPeak()) {
+    if (!PhotoUtilTest::ResetPeakResident()) {
         std::fprintf(stderr, "cannot reset the peak through /proc/self/clear_refs\n");
         return 1;
     }
-    const long setupKb = StatusKilobytes("VmRSS");
+    const long long setupKb = PhotoUtilTest::ProcessStatusKiB("VmRSS");
 
     boost::intrusive_ptr<Vexaro::Proc::IDataVideo> frame;
     if (!setupOnly) {
-        frame = which == "ReadNativeBitmap" ? PU::ReadNativeBitmap() : PU::ImageUtils::ImageToFrame(picture);
+        frame = which == "ReadNativeBitmap" ? PU::Native::ReadNativeBitmap() : PU::ImageUtils::ImageToFrame(picture);
         if (!frame) {
             std::fprintf(stderr, "%s gave no frame\n", which.c_str());
             return 1;
         }
     }
     // The frame is still held here: the peak includes it, as a caller's would.
-    std::printf("case=%s picture_bytes=%lld setup_rss_kb=%ld peak_kb=%ld\n", which.c_str(), pictureBytes, setupKb,
-                StatusKilobytes("VmHWM"));
+    std::printf("case=%s picture_bytes=%lld setup_rss_kb=%lld peak_kb=%lld\n", which.c_str(), pictureBytes, setupKb,
+                static_cast<long long>(PhotoUtilTest::ProcessStatusKiB("VmHWM")));
     return 0;
 }

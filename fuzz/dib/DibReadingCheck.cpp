@@ -6,8 +6,8 @@
 #include "support/ScopedDecodeBudget.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
-#include <PhotoUtil/Clipboard/Native/ClipWrapper_p.h>
 #include <PhotoUtil/Clipboard/Native/DibConversion_p.h>
+#include <PhotoUtil/Clipboard/Native/NativeBitmap_p.h>
 #include <PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h>
 #include <framework-lite/FrameControls.h>
 #include <framework/Exception.h>
@@ -470,7 +470,7 @@ ReadOutcome ReadWithFaults(PhotoUtilTest::FakeNativeClipboard& fake, const DibIn
 
     ReadOutcome outcome;
     try {
-        outcome.frame = Vexaro::PhotoUtil::ReadNativeBitmap();
+        outcome.frame = Vexaro::PhotoUtil::Native::ReadNativeBitmap();
     } catch (const std::logic_error&) {
         outcome.logicError = true;
     } catch (const Vexaro::Exception&) {
@@ -499,7 +499,8 @@ Unbudgeted ConvertUnbudgeted(DibOffer offer, const QByteArray& block, uint16_t s
     }
     const PhotoUtilTest::ScopedDecodeBudget unlimited(std::numeric_limits<uint64_t>::max());
     const std::size_t size = static_cast<std::size_t>(block.size()) - std::min<std::size_t>(shortfall, block.size());
-    const auto frame = Vexaro::PhotoUtil::ConvertDibBlock(reinterpret_cast<const uint8_t*>(block.constData()), size);
+    const auto frame =
+        Vexaro::PhotoUtil::Native::ConvertDibBlock(reinterpret_cast<const uint8_t*>(block.constData()), size);
     if (frame) {
         const Vexaro::Conf::FrameInfo info = frame->GetFrameInfo();
         result.converts = true;
@@ -519,7 +520,7 @@ std::string CheckDibReading(const DibInput& input)
     const bool opens = input.busyAttempts < OpenAttempts;
 
     fake.SetBusyFor(input.busyAttempts);
-    const bool has = Vexaro::PhotoUtil::HasNativeBitmap();
+    const bool has = Vexaro::PhotoUtil::Native::HasNativeBitmap();
     std::string failure = ClipboardLeftClean(fake, "HasNativeBitmap");
     if (!failure.empty()) {
         return failure;

@@ -17,8 +17,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 #include <map>
-#include <optional>
 #include <stdexcept>
 
 namespace PhotoUtilFuzz {
@@ -27,7 +27,6 @@ namespace {
 using Vexaro::PhotoUtil::ClipboardDataKind;
 using Vexaro::PhotoUtil::ClipboardSource;
 using Vexaro::PhotoUtil::IClipboardUser;
-using Vexaro::PhotoUtil::SourceChoice;
 using Vexaro::PhotoUtil::SourceYield;
 
 const std::string ClientName = "FuzzHost";
@@ -261,41 +260,90 @@ Expected ImageDataOutcome(const PasteInput& input)
     }
 }
 
-// One source of a generated clipboard: whether the probe finds it, whether the
-// paste does, and what the paste then delivers.
+// One answer the paste's read of a source may give, and what the paste then delivers.
+struct PasteRead
+{
+    SourceYield yield = SourceYield::Nothing;
+    Expected delivers{};
+};
+
+// One source of a generated clipboard: the answers the probe's test may give
+// and those the paste's read may give. One each where the input says it
+// plainly; several where it does not (a damaged file, bytes that may decode,
+// URLs of other kinds).
 struct Holding
 {
-    SourceYield probed = SourceYield::Nothing;
-    SourceYield pasted = SourceYield::Nothing;
-    Expected delivers;
+    std::vector<SourceYield> probed{SourceYield::Nothing};
+    std::vector<PasteRead> pasted{PasteRead()};
     bool opensNative = false; // asking it opens the native clipboard
 };
 
-const Holding Open{SourceYield::Unknown, SourceYield::Unknown, Expected()};
+using Holdings = std::map<std::string, Holding>;
+// The answer each source gives in one run of a walk, by the index in its list.
+using Picks = std::map<std::string, std::size_t>;
+
+// Runs `run` once for every way the answers may fall, counted like an
+// odometer over the sources; `answers` says how many a source may give.
+template <typename Answers, typename Run> void ForEachWay(const Holdings& held, Answers answers, Run run)
+{
+    Picks picks;
+    for (;;) {
+        run(picks);
+        auto source = held.begin();
+        for (; source != held.end(); ++source) {
+            std::size_t& pick = picks[source->first];
+            if (++pick < answers(source->second)) {
+                break;
+            }
+            pick = 0;
+        }
+        if (source == held.end()) {
+            return;
+        }
+    }
+}
 
 SourceYield TakenIf(bool there)
 {
     return there ? SourceYield::Taken : SourceYield::Nothing;
 }
 
-// Only fixture files and remote addresses say plainly what the URLs hold. The
-// probe counts regular files of an image's kind (not the text, the missing name
-// or the folder); the paste takes the first file that loads, and one whose
-// loading is uncertain leaves it open.
+PasteRead TakenWith(Expected delivers)
+{
+    return {SourceYield::Taken, std::move(delivers)};
+}
+
+// Only fixture files and remote addresses say plainly what the URLs hold.
+bool UrlsArePlain(const PasteInput& input)
+{
+    if (!(input.content & PasteContent::Urls)) {
+        return true;
+    }
+    if (input.rawUriList) {
+        return false;
+    }
+    for (const PasteUrl& url : input.urls) {
+        if (url.kind != PasteUrlKind::Fixture && url.kind != PasteUrlKind::Remote) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The probe counts regular files of an image's kind (not the text, the missing
+// name or the folder); the paste takes the first file that loads. A file whose
+// loading is uncertain may deliver whatever Qt's reader made of it, or give way
+// to the files after it.
 Holding LocalFile(const PasteInput& input)
 {
     Holding file;
     if (!(input.content & PasteContent::Urls)) {
         return file;
     }
-    if (input.rawUriList) {
-        return Open;
+    if (!UrlsArePlain(input)) {
+        return {{SourceYield::Taken, SourceYield::Nothing}, {TakenWith(Expected()), PasteRead()}};
     }
-    for (const PasteUrl& url : input.urls) {
-        if (url.kind != PasteUrlKind::Fixture && url.kind != PasteUrlKind::Remote) {
-            return Open;
-        }
-    }
+    file.pasted.clear();
     const std::vector<FixtureFile>& files = PasteFixture::Get().Files();
     const QStringList unopenable = {QStringLiteral("notes.txt"), QStringLiteral("missing.png"),
                                     QStringLiteral("folder.png")};
@@ -304,11 +352,22 @@ Holding LocalFile(const PasteInput& input)
         if (url.kind == PasteUrlKind::Remote) {
             continue;
         }
-        file.probed = unopenable.contains(fixture.name) ? file.probed : SourceYield::Taken;
-        if (fixture.loads != Loads::No && file.pasted == SourceYield::Nothing) {
-            file.pasted = fixture.loads == Loads::Yes ? SourceYield::Taken : SourceYield::Unknown;
-            file.delivers = Expected{Expected::Picture, fixture.image, fixture.lossless};
+        if (!unopenable.contains(fixture.name)) {
+            file.probed = {SourceYield::Taken};
         }
+        const bool decided = !file.pasted.empty() && file.pasted.back().yield == SourceYield::Taken &&
+                             file.pasted.back().delivers.kind == Expected::Picture;
+        if (decided) {
+            continue;
+        }
+        if (fixture.loads == Loads::Yes) {
+            file.pasted.push_back(TakenWith(Expected{Expected::Picture, fixture.image, fixture.lossless}));
+        } else if (fixture.loads == Loads::Unknown) {
+            file.pasted.push_back(TakenWith(Expected()));
+        }
+    }
+    if (file.pasted.empty() || file.pasted.back().delivers.kind != Expected::Picture) {
+        file.pasted.push_back(PasteRead()); // no file loads
     }
     return file;
 }
@@ -316,44 +375,46 @@ Holding LocalFile(const PasteInput& input)
 // What the input holds, by the names of the library's sources; which of them
 // wins is the library's table's to say. The input is never this process's own
 // copy, and a private pixmap of bytes decodes to whatever they hold. A source
-// the check knows nothing of makes the lookup throw.
-std::map<std::string, Holding> Holdings(const PasteInput& input)
+// the check knows nothing of makes the lookup throw. Not for an input whose
+// extra formats interfere: that one says nothing plainly.
+Holdings HoldingsOf(const PasteInput& input)
 {
-    std::map<std::string, Holding> held;
-    if (ExtraFormatsInterfere(input)) {
-        for (const ClipboardSource& source : Vexaro::PhotoUtil::ClipboardSources()) {
-            held[source.name] = Open;
-        }
-        return held;
-    }
+    Holdings held;
     const uint8_t content = input.content;
     const bool items = content & PasteContent::SceneItems;
     const bool own = content & PasteContent::OwnPixmap;
     const bool image = content & PasteContent::ImageData;
     const bool native = (content & PasteContent::NativeBitmap) && input.busyAttempts < OpenAttempts;
     held["own copy"] = Holding();
-    held["scene items"] = {TakenIf(items), TakenIf(items), Expected{Expected::SceneItems}};
-    held["private pixmap"] = {TakenIf(own),
-                              !own || input.privateKind == PastePrivateKind::NotPng ? SourceYield::Nothing
-                              : input.privateKind == PastePrivateKind::Png          ? SourceYield::Taken
-                                                                                    : SourceYield::Unknown,
-                              Expected{Expected::Picture, PrivatePicture()}};
+    held["scene items"] = {{TakenIf(items)}, {{TakenIf(items), Expected{Expected::SceneItems}}}};
+    Holding privatePixmap{{TakenIf(own)}};
+    if (own && input.privateKind == PastePrivateKind::Png) {
+        privatePixmap.pasted = {TakenWith(Expected{Expected::Picture, PrivatePicture()})};
+    } else if (own && input.privateKind == PastePrivateKind::Bytes) {
+        privatePixmap.pasted = {TakenWith(Expected()), PasteRead()};
+    }
+    held["private pixmap"] = privatePixmap;
     held["local file"] = LocalFile(input);
     // The preferred format's own bytes come first when they hold a picture
-    // (within the budget: either may win then); else the image data beside it.
+    // (within the budget); else the image data beside it.
     const bool preferred = content & PasteContent::PreferredFormat;
     const bool preferredDecodes = preferred && !QImage::fromData(input.preferredBytes).isNull();
-    held["preferred native format"] = {SourceYield::Nothing,
-                                       preferredDecodes ? SourceYield::Unknown : TakenIf(image && preferred),
-                                       ImageDataOutcome(input)};
+    const PasteRead besideIt = image && preferred ? TakenWith(ImageDataOutcome(input)) : PasteRead();
+    held["preferred native format"].pasted = {besideIt};
+    if (preferredDecodes) {
+        held["preferred native format"].pasted = {TakenWith(Expected()), besideIt};
+    }
     // Whatever the block converts to, if anything.
-    held["native bitmap"] = {TakenIf(native), native ? SourceYield::Unknown : SourceYield::Nothing, Expected(), true};
-    held["image data"] = {TakenIf(image), TakenIf(image), ImageDataOutcome(input)};
+    held["native bitmap"] = {{TakenIf(native)}, {PasteRead()}, true};
+    if (native) {
+        held["native bitmap"].pasted = {TakenWith(Expected()), PasteRead()};
+    }
+    held["image data"] = {{TakenIf(image)}, {{TakenIf(image), ImageDataOutcome(input)}}};
     return held;
 }
 
 // A source added to the library's table must be taught here too: say so by name.
-const Holding& HoldingOf(const std::map<std::string, Holding>& held, const char* source)
+const Holding& HoldingOf(const Holdings& held, const char* source)
 {
     const auto found = held.find(source);
     if (found == held.end()) {
@@ -363,33 +424,52 @@ const Holding& HoldingOf(const std::map<std::string, Holding>& held, const char*
     return found->second;
 }
 
-Expected PredictPaste(const PasteInput& input)
+// What the paste may deliver: the library's walk run once for each way the
+// answers of the sources that the input leaves open may fall (a few dozen at
+// the most), each run giving its winner's delivery. Any of them is right.
+std::vector<Expected> PredictPaste(const PasteInput& input)
 {
-    const std::map<std::string, Holding> held = Holdings(input);
-    bool nativeAsked = false;
-    const SourceChoice choice = Vexaro::PhotoUtil::WalkPaste([&](const ClipboardSource& source) {
-        const Holding& holding = HoldingOf(held, source.name);
-        nativeAsked = nativeAsked || holding.opensNative;
-        return holding.pasted;
-    });
-    if (!choice.decided) {
-        return Expected();
+    if (ExtraFormatsInterfere(input)) {
+        return {Expected()};
     }
-    Expected expected =
-        choice.source != nullptr ? HoldingOf(held, choice.source->name).delivers : Expected{Expected::NullPixmap};
-    expected.nativeUntouched = !nativeAsked;
-    return expected;
+    const Holdings held = HoldingsOf(input);
+    std::vector<Expected> winners;
+    ForEachWay(
+        held, [](const Holding& holding) { return holding.pasted.size(); },
+        [&](Picks& picks) {
+            bool nativeAsked = false;
+            const ClipboardSource* winner = Vexaro::PhotoUtil::WalkPaste([&](const ClipboardSource& source) {
+                const Holding& holding = HoldingOf(held, source.name);
+                nativeAsked = nativeAsked || holding.opensNative;
+                return holding.pasted.at(picks[source.name]).yield;
+            });
+            Expected expected = winner != nullptr
+                                    ? HoldingOf(held, winner->name).pasted.at(picks[winner->name]).delivers
+                                    : Expected{Expected::NullPixmap};
+            expected.nativeUntouched = !nativeAsked;
+            winners.push_back(expected);
+        });
+    return winners;
 }
 
-std::optional<ClipboardDataKind> PredictProbe(const PasteInput& input)
+// What the probe may answer, found the same way; empty when the input says
+// nothing plainly.
+std::vector<ClipboardDataKind> PredictProbe(const PasteInput& input)
 {
-    const std::map<std::string, Holding> held = Holdings(input);
-    const SourceChoice choice = Vexaro::PhotoUtil::WalkProbe(
-        [&held](const ClipboardSource& source) { return HoldingOf(held, source.name).probed; });
-    if (!choice.decided) {
-        return std::nullopt;
+    if (ExtraFormatsInterfere(input)) {
+        return {};
     }
-    return choice.source != nullptr ? choice.source->probeAnswer : ClipboardDataKind::NoData;
+    const Holdings held = HoldingsOf(input);
+    std::vector<ClipboardDataKind> answers;
+    ForEachWay(
+        held, [](const Holding& holding) { return holding.probed.size(); },
+        [&](Picks& picks) {
+            const ClipboardSource* winner = Vexaro::PhotoUtil::WalkProbe([&](const ClipboardSource& source) {
+                return HoldingOf(held, source.name).probed.at(picks[source.name]);
+            });
+            answers.push_back(winner != nullptr ? winner->probeAnswer : ClipboardDataKind::NoData);
+        });
+    return answers;
 }
 
 const char* KindName(ClipboardDataKind kind)
@@ -451,9 +531,9 @@ std::string CheckProbe(const PasteInput& input, PhotoUtilTest::FakeNativeClipboa
         return failure;
     }
     answer = client.kind;
-    const std::optional<ClipboardDataKind> predicted = PredictProbe(input);
-    if (predicted && *predicted != answer) {
-        return std::string("the probe answered ") + KindName(answer) + " instead of " + KindName(*predicted);
+    const std::vector<ClipboardDataKind> predicted = PredictProbe(input);
+    if (!predicted.empty() && std::find(predicted.begin(), predicted.end(), answer) == predicted.end()) {
+        return std::string("the probe answered ") + KindName(answer) + " instead of " + KindName(predicted.front());
     }
     return std::string();
 }
@@ -565,9 +645,10 @@ QByteArray EncodePasteInput(const PasteInput& input)
     return writer.Bytes(input.uriList).Raw(input.nativeBlock).Data();
 }
 
-std::string JudgePaste(const PasteInput& input, const PasteAnswer& answer)
+namespace {
+
+std::string JudgeAgainst(const Expected& expected, const PasteAnswer& answer)
 {
-    const Expected expected = PredictPaste(input);
     if (expected.nativeUntouched && answer.nativeOpened) {
         return "the paste opened the native clipboard although an earlier source decided";
     }
@@ -588,6 +669,21 @@ std::string JudgePaste(const PasteInput& input, const PasteAnswer& answer)
         break;
     }
     return std::string();
+}
+
+} // namespace
+
+std::string JudgePaste(const PasteInput& input, const PasteAnswer& answer)
+{
+    std::string failures;
+    for (const Expected& expected : PredictPaste(input)) {
+        const std::string failure = JudgeAgainst(expected, answer);
+        if (failure.empty()) {
+            return failure;
+        }
+        failures += (failures.empty() ? "" : "; nor ") + failure;
+    }
+    return failures;
 }
 
 std::string CheckClipboardPaste(const uint8_t* data, std::size_t size)

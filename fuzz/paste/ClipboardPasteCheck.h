@@ -105,8 +105,9 @@ struct PasteAnswer
     bool nativeOpened = false;
 };
 
-// The answer judged by the source that wins for the input, in the library's
-// order of sources: empty when it is right, or when the input leaves it open.
+// The answer judged by the sources that may win for the input, in the library's
+// order of sources (one, unless the input leaves some source's answer open):
+// empty when it is right for one of them.
 std::string JudgePaste(const PasteInput& input, const PasteAnswer& answer);
 
 std::vector<QByteArray> ClipboardPasteSeeds();

@@ -23,6 +23,8 @@ using FormatSettingsList = std::vector<boost::intrusive_ptr<IFormatSettings>>;
 class PHOTOUTIL_EXPORT FormatHelperQt
 {
 public:
+    // Hosts assign the class, as they did its earlier form: the exported copy
+    // and move assignments stay, and only return the object (it holds no data).
     FormatHelperQt& operator=(const FormatHelperQt&) { return *this; }
     FormatHelperQt& operator=(FormatHelperQt&&) noexcept { return *this; }
 

@@ -15,6 +15,8 @@ namespace Vexaro::PhotoUtil {
 class PHOTOUTIL_EXPORT ImageUtils
 {
 public:
+    // Hosts assign the class, as they did its earlier form: the exported copy
+    // and move assignments stay, and only return the object (it holds no data).
     ImageUtils& operator=(const ImageUtils&) { return *this; }
     ImageUtils& operator=(ImageUtils&&) noexcept { return *this; }
 

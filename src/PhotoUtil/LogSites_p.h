@@ -12,6 +12,7 @@ struct Site
 };
 
 namespace Sites {
+// Written by Native/NativeBitmap.cpp; the source keeps the name hosts know.
 inline constexpr Site ClipboardAccess{"Clipboard/ClipWrapper", 12};
 inline constexpr Site ClipboardFormatName{"Clipboard/Clipboard", 47};
 inline constexpr Site UnsupportedClipboardData{"Clipboard/Clipboard", 111};

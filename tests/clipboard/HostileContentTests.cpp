@@ -9,6 +9,7 @@
 #include "PhotoUtil/Clipboard/DecodeBudget_p.h"
 #include "PhotoUtil/Log_p.h"
 #include "PhotoUtil/RegularFile_p.h"
+#include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
 #include "support/ScopedDecodeBudget.h"
 #include "support/TestFiles.h"
@@ -54,18 +55,6 @@ using Vexaro::PhotoUtil::ClipboardDecodeBudget;
 using Vexaro::PhotoUtil::SceneItemsMimeType;
 using Vexaro::PhotoUtil::SetClipboardDecodeBudget;
 
-LogRecord TooLarge(const char* size, const char* budget)
-{
-    return {"Clipboard/Clipboard", 150, google::GLOG_WARNING,
-            std::string("Clipboard picture of ") + size + " pixels exceeds the decode budget of " + budget +
-                " pixels; not decoded"};
-}
-
-LogRecord ReadFailed(const char* what)
-{
-    return {"Clipboard/Clipboard", 160, google::GLOG_WARNING, std::string("Clipboard read failed: ") + what};
-}
-
 class HostileContent : public LogCaptureTest
 {
 protected:
@@ -88,41 +77,77 @@ protected:
     StrictClient client;
 };
 
-TEST_F(HostileContent, PrivatePngOverTheBudgetFallsBackToTheImageDataBesideIt)
+// A 9x9 picture under budgets below and at its pixels: refused with one
+// record, and the paste goes on to the next source or file; within the budget
+// it pastes as before. The probe decodes nothing either way.
+struct BudgetCase
 {
-    const ScopedDecodeBudget budget(64);
-    Content().Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG")).ImageData(QVariant(imageData)).Put();
+    const char* name;
+    uint64_t budget;
+    enum class Offer
+    {
+        PrivatePngBesideImageData, // the 9x9 picture as the private PNG
+        LargerFileFirst,           // the 9x9 picture's file, then a 4x3 one's
+    } offer;
+    enum class Pasted
+    {
+        Nine,
+        Small,
+        ImageData,
+    } pasted;
+    bool refused;
+};
+
+const BudgetCase BudgetCases[] = {
+    {"PrivatePngOverTheBudgetFallsBackToTheImageDataBesideIt", 64, BudgetCase::Offer::PrivatePngBesideImageData,
+     BudgetCase::Pasted::ImageData, true},
+    {"FileOverTheBudgetIsPassedOverForTheNextFile", 64, BudgetCase::Offer::LargerFileFirst, BudgetCase::Pasted::Small,
+     true},
+    {"PictureWithinTheBudgetPastesAsBefore", 81, BudgetCase::Offer::PrivatePngBesideImageData, BudgetCase::Pasted::Nine,
+     false},
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DecodeBudgetPaste : public HostileContent, public ::testing::WithParamInterface<BudgetCase>
+{
+};
+
+TEST_P(DecodeBudgetPaste, RefusesWhatIsOverAndGoesOn)
+{
+    const BudgetCase& c = GetParam();
+    const ScopedDecodeBudget budget(c.budget);
+    if (c.offer == BudgetCase::Offer::PrivatePngBesideImageData) {
+        Content()
+            .Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG"))
+            .ImageData(QVariant(imageData))
+            .Put();
+    } else {
+        Content().Urls({FileUrl("nine.png", nine), FileUrl("small.png", small)}).Put();
+    }
     ExpectIdentity(client, 1);
     EXPECT_EQ(Probe(client), ClipboardDataKind::Image);
     EXPECT_TRUE(Records().empty()) << "the probe decodes nothing";
     ExpectIdentity(client, 1);
-    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(imageData));
-    EXPECT_EQ(Records(), std::vector<LogRecord>{TooLarge("9x9", "64")});
+    const QImage& expected = c.pasted == BudgetCase::Pasted::Nine    ? nine
+                             : c.pasted == BudgetCase::Pasted::Small ? small
+                                                                     : imageData;
+    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(expected));
+    const std::vector<LogRecord> refusals{Expected::PictureTooLarge(9, 9, c.budget)};
+    EXPECT_EQ(Records(), c.refused ? refusals : std::vector<LogRecord>());
 }
 
-TEST_F(HostileContent, FileOverTheBudgetIsPassedOverForTheNextFile)
-{
-    const ScopedDecodeBudget budget(64);
-    Content().Urls({FileUrl("nine.png", nine), FileUrl("small.png", small)}).Put();
-    ExpectIdentity(client, 1);
-    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(small));
-    EXPECT_EQ(Records(), std::vector<LogRecord>{TooLarge("9x9", "64")});
-}
-
-TEST_F(HostileContent, PictureWithinTheBudgetPastesAsBefore)
-{
-    const ScopedDecodeBudget budget(81);
-    Content().Data(PrivateTypeFor(ClientName, ClientNumber), Encode(nine, "PNG")).ImageData(QVariant(imageData)).Put();
-    ExpectIdentity(client, 1);
-    EXPECT_EQ(Pixels(PastePixmap(client)), Pixels(nine));
-    EXPECT_TRUE(Records().empty());
-}
+INSTANTIATE_TEST_SUITE_P(Budgets, DecodeBudgetPaste, ::testing::ValuesIn(BudgetCases),
+                         [](const ::testing::TestParamInfo<BudgetCase>& info) { return info.param.name; });
 
 // 30000x30000 would take 3.4 GiB as 32-bit pixels; the file is under 200 bytes.
 TEST_F(HostileContent, DefaultBudgetRefusesAPictureDeclaring30000Squared)
 {
     const QByteArray bomb = DeclaringPng(30000, 30000);
-    const std::vector<LogRecord> refused{TooLarge("30000x30000", "268435456")};
+    const std::vector<LogRecord> refused{Expected::PictureTooLarge(30000, 30000, 268435456)};
 
     Content().Data(PrivateTypeFor(ClientName, ClientNumber), bomb).Put();
     ExpectIdentity(client, 1);
@@ -223,7 +248,8 @@ TEST_F(HostileContent, ListThatThrowsGivesNothingWithOneWarningEach)
     EXPECT_EQ(Probe(client), ClipboardDataKind::NoData);
     ExpectIdentity(client, 1);
     EXPECT_TRUE(PastePixmap(client).isNull());
-    EXPECT_EQ(Records(), (std::vector<LogRecord>{ReadFailed("std::bad_alloc"), ReadFailed("std::bad_alloc")}));
+    EXPECT_EQ(Records(),
+              (std::vector<LogRecord>{Expected::ReadFailed("std::bad_alloc"), Expected::ReadFailed("std::bad_alloc")}));
 }
 
 TEST_F(HostileContent, ReadThatThrowsEndsTheReadsWithOneWarning)
@@ -238,7 +264,7 @@ TEST_F(HostileContent, ReadThatThrowsEndsTheReadsWithOneWarning)
     EXPECT_TRUE(Records().empty());
     // The scene items' read throws: the URLs beside them are not asked for.
     EXPECT_TRUE(PastePixmap(client).isNull());
-    EXPECT_EQ(Records(), std::vector<LogRecord>{ReadFailed("claimed 2147483647 bytes")});
+    EXPECT_EQ(Records(), std::vector<LogRecord>{Expected::ReadFailed("claimed 2147483647 bytes")});
 }
 
 #ifndef _WIN32 // FIFOs and /dev/zero are POSIX's
@@ -297,8 +323,8 @@ TEST_F(HostileContent, FormatNamesAreLoggedOneLineEach)
     EXPECT_EQ(Probe(client), ClipboardDataKind::NoData);
     const std::vector<LogRecord> records = Records();
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.front(), (LogRecord{"Clipboard/Clipboard", 47, google::GLOG_INFO,
-                                          "evil\\nE1224 ClipWrapper:12] Unable to access clipboard\\x1b[31m"}));
+    EXPECT_EQ(records.front(),
+              Expected::FormatName("evil\\nE1224 ClipWrapper:12] Unable to access clipboard\\x1b[31m"));
     for (const LogRecord& record : records) {
         EXPECT_EQ(record.text.find_first_of("\n\r\x1b"), std::string::npos) << record;
     }
@@ -341,21 +367,6 @@ TEST(DecodeBudget, WidthTimesHeightAgainstTheBudgetWithoutOverflow)
 }
 
 // --- the picture that is decoded, not its container's word for it ------------
-
-LogRecord SizeUnknown(const char* format)
-{
-    return {"Clipboard/Clipboard", 151, google::GLOG_WARNING,
-            std::string("Clipboard picture in ") + format +
-                " format of a size that cannot be told before decoding; not decoded"};
-}
-
-#ifndef _WIN32 // only the POSIX cases below name it
-LogRecord FileNotOpened(const QString& path)
-{
-    return {"Clipboard/Clipboard", 180, google::GLOG_WARNING,
-            "Clipboard file not opened, passed over: " + path.toStdString()};
-}
-#endif
 
 // Bytes of a format Qt writes here, or empty when no writer for it is installed.
 QByteArray Written(const QImage& image, const char* format)
@@ -407,7 +418,6 @@ void PrintTo(const MeasureCase& c, std::ostream* out)
 
 std::vector<MeasureCase> MeasureCases()
 {
-    const std::string budgetText = std::to_string(Vexaro::PhotoUtil::DefaultClipboardDecodeBudget);
     const uint64_t defaultBudget = Vexaro::PhotoUtil::DefaultClipboardDecodeBudget;
     std::vector<MeasureCase> cases;
     // Every format Qt writes here, measured from its header: fits at exactly its
@@ -416,50 +426,54 @@ std::vector<MeasureCase> MeasureCases()
          {"PNG", "BMP", "JPEG", "PPM", "PGM", "PBM", "TIFF", "WEBP", "XBM", "XPM", "WBMP", "ICO", "CUR"}) {
         const auto bytes = [format] { return Written(MakePattern(16, 12), format); };
         cases.push_back({std::string(format) + "Within", bytes, 192, QSize(16, 12), std::nullopt});
-        cases.push_back({std::string(format) + "Over", bytes, 191, QSize(), TooLarge("16x12", "191")});
+        cases.push_back({std::string(format) + "Over", bytes, 191, QSize(), Expected::PictureTooLarge(16, 12, 191)});
     }
     const auto tga = [] { return GreyTga(16, 12, 0x80, "id"); };
     cases.push_back({"TGAWithin", tga, 192, QSize(16, 12), std::nullopt, "tga"});
-    cases.push_back({"TGAOver", tga, 191, QSize(), TooLarge("16x12", "191"), "tga"});
+    cases.push_back({"TGAOver", tga, 191, QSize(), Expected::PictureTooLarge(16, 12, 191), "tga"});
     // Containers: what they hold is measured, not what their directory says.
     const auto iconOfPng = [](bool cursor) {
         return [cursor] { return IconAround(Encode(MakePattern(300, 200), "PNG"), 16, 16, cursor); };
     };
     cases.push_back({"IconHoldingALargerPngWithin", iconOfPng(false), 60000, QSize(300, 200), std::nullopt});
-    cases.push_back({"IconHoldingALargerPngOver", iconOfPng(false), 59999, QSize(), TooLarge("300x200", "59999")});
-    cases.push_back({"CursorHoldingALargerPngOver", iconOfPng(true), 59999, QSize(), TooLarge("300x200", "59999")});
+    cases.push_back(
+        {"IconHoldingALargerPngOver", iconOfPng(false), 59999, QSize(), Expected::PictureTooLarge(300, 200, 59999)});
+    cases.push_back(
+        {"CursorHoldingALargerPngOver", iconOfPng(true), 59999, QSize(), Expected::PictureTooLarge(300, 200, 59999)});
     cases.push_back({"IconListedAs256HoldingAPngBomb", [] { return IconAround(DeclaringPng(30000, 30000), 0, 0); },
-                     defaultBudget, QSize(), TooLarge("30000x30000", budgetText.c_str())});
+                     defaultBudget, QSize(), Expected::PictureTooLarge(30000, 30000, defaultBudget)});
     cases.push_back(
         {"TiledTiffWithin", [] { return TiledGreyTiff(40, 24, 16, 0x80); }, 960, QSize(40, 24), std::nullopt});
     cases.push_back({"TiffTileLargerThanItsPage", [] { return TiledGreyTiff(8, 8, 4096, 0x80); }, 1000000, QSize(),
-                     TooLarge("4096x4096", "1000000")});
+                     Expected::PictureTooLarge(4096, 4096, 1000000)});
     cases.push_back({"GifFrameClippedToItsScreen", [] { return GifWithFrame(10, 10, 3000, 2000); }, 100, QSize(10, 10),
                      std::nullopt});
     cases.push_back({"GifFrameWidensAScreenOfNothing", [] { return GifWithFrame(0, 0, 3000, 2000); }, 1000000, QSize(),
-                     TooLarge("3000x2000", "1000000")});
+                     Expected::PictureTooLarge(3000, 2000, 1000000)});
     // SVG: its declared size, unless it could draw more than that.
     cases.push_back({"SvgWithin", [] { return Svg(Rect); }, 1200, QSize(40, 30), std::nullopt});
     cases.push_back({"SvgOver", [] { return Svg(Rect, "width=\"30000\" height=\"30000\""); }, defaultBudget, QSize(),
-                     TooLarge("30000x30000", budgetText.c_str())});
+                     Expected::PictureTooLarge(30000, 30000, defaultBudget)});
     cases.push_back({"SvgEmbeddingAPngBomb",
                      [] {
                          return Svg("<image width=\"40\" height=\"30\" xlink:href=\"data:image/png;base64," +
                                     DeclaringPng(30000, 30000).toBase64() + "\"/>");
                      },
-                     defaultBudget, QSize(), SizeUnknown("SVG")});
+                     defaultBudget, QSize(), Expected::PictureSizeUnknown("SVG")});
     cases.push_back({"SvgNamingAFile",
                      [] { return Svg("<svg:image xmlns:svg=\"http://www.w3.org/2000/svg\" href=\"/dev/zero\"/>"); },
-                     defaultBudget, QSize(), SizeUnknown("SVG")});
+                     defaultBudget, QSize(), Expected::PictureSizeUnknown("SVG")});
     cases.push_back(
         {"SvgDeclaringEntities",
          [] { return Svg("&r;", "width=\"40\" height=\"30\"", "<!DOCTYPE svg [<!ENTITY r \"" + Rect + "\">]>"); },
-         defaultBudget, QSize(), SizeUnknown("SVG")});
-    cases.push_back({"CompressedSvg", [] { return Gzip(Svg(Rect)); }, defaultBudget, QSize(), SizeUnknown("SVGZ")});
+         defaultBudget, QSize(), Expected::PictureSizeUnknown("SVG")});
+    cases.push_back({"CompressedSvg", [] { return Gzip(Svg(Rect)); }, defaultBudget, QSize(),
+                     Expected::PictureSizeUnknown("SVGZ")});
     // Formats whose size their header does not bound.
+    cases.push_back({"Icns", [] { return Written(MakePattern(16, 16), "ICNS"); }, defaultBudget, QSize(),
+                     Expected::PictureSizeUnknown("ICNS")});
     cases.push_back(
-        {"Icns", [] { return Written(MakePattern(16, 16), "ICNS"); }, defaultBudget, QSize(), SizeUnknown("ICNS")});
-    cases.push_back({"Mng", [] { return DeclaringMng(16, 12); }, defaultBudget, QSize(), SizeUnknown("MNG")});
+        {"Mng", [] { return DeclaringMng(16, 12); }, defaultBudget, QSize(), Expected::PictureSizeUnknown("MNG")});
     return cases;
 }
 
@@ -508,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, PictureMeasure, ::testing::ValuesIn(MeasureCas
 TEST_F(HostileContent, DamagedHeaderIsRefusedAsOfUnknownSize)
 {
     EXPECT_FALSE(Vexaro::PhotoUtil::DecodeForeignImage(Encode(small, "PNG").left(30)).isValid());
-    EXPECT_EQ(Records(), std::vector<LogRecord>{SizeUnknown("PNG")});
+    EXPECT_EQ(Records(), std::vector<LogRecord>{Expected::PictureSizeUnknown("PNG")});
 }
 
 // The loader reads the checked file under a name of the same suffix: a TGA
@@ -583,7 +597,7 @@ TEST_F(HostileContent, QtImageTypeAloneIsAnotherProgramsPicture)
 TEST_F(HostileContent, IconHoldingAPngBombIsRefusedFromEveryType)
 {
     const QByteArray bomb = IconAround(DeclaringPng(30000, 30000), 0, 0);
-    const LogRecord refused = TooLarge("30000x30000", "268435456");
+    const LogRecord refused = Expected::PictureTooLarge(30000, 30000, 268435456);
     for (const QString& type : {QStringLiteral("image/png"), QStringLiteral("image/ico"),
                                 QStringLiteral("image/x-icon"), QStringLiteral("application/x-qt-image")}) {
         PutForeign({{type, bomb}, {QStringLiteral("image/x-icon"), bomb}});
@@ -750,7 +764,7 @@ TEST_F(HostileContent, FileUnderAWriteLeaseIsPassedOver)
     fcntl(holder, F_SETLEASE, F_UNLCK);
     ::close(holder);
     sigaction(SIGIO, &previous, nullptr);
-    EXPECT_EQ(Records(), std::vector<LogRecord>{FileNotOpened(leased)});
+    EXPECT_EQ(Records(), std::vector<LogRecord>{Expected::FileNotOpened(leased.toStdString())});
 }
 #endif
 

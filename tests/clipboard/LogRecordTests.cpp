@@ -1,6 +1,7 @@
 // The verbose records of the probe and the paste, at and below their levels.
 #include "ClipboardTestSupport.h"
 
+#include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,9 @@
 namespace PhotoUtilTest {
 namespace {
 
-const LogRecord Unsupported{"Clipboard/Clipboard", 111, google::GLOG_INFO, "Unsupported clipboard data"};
-const LogRecord NotValid{"Clipboard/Clipboard", 280, google::GLOG_INFO, "Clipboard data is not valid"};
-
-LogRecord FormatName(const char* nameUtf8)
-{
-    return {"Clipboard/Clipboard", 47, google::GLOG_INFO, nameUtf8};
-}
+const LogRecord Unsupported = Expected::UnsupportedData();
+const LogRecord NotValid = Expected::DataNotValid();
+using Expected::FormatName;
 
 enum class Operation
 {

@@ -3,10 +3,11 @@
 // still counts), and a subscription is refused.
 #include "ClipboardTestSupport.h"
 
-#include "NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
+#include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
+#include "support/NativeBitmapBlocks.h"
 #include "support/TestFiles.h"
 
 #include <PhotoUtil/ImageUtils.h>
@@ -130,8 +131,7 @@ TEST_F(CoreApplicationOnly, LoadPixmapGivesTheNullPixmapAndOneWarning)
     const QImage picture(3, 2, QImage::Format_RGB32);
     const QString path = folder.Save("in.png", picture, "PNG");
     ASSERT_FALSE(path.isEmpty());
-    const LogRecord warning{"ImageUtils", 103, google::GLOG_WARNING,
-                            "LoadPixmap needs a QGuiApplication; no pixmap is made"};
+    const LogRecord warning = Expected::LoadPixmapWithoutGuiApplication();
     for (const bool fromFile : {true, false}) {
         LogCapture capture;
         const QPixmap pixmap = fromFile ? Vexaro::PhotoUtil::ImageUtils::LoadPixmap(path)

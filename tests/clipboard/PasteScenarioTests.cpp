@@ -2,10 +2,11 @@
 // and the sources side by side where the two orders differ.
 #include "ClipboardTestSupport.h"
 
-#include "NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
+#include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
+#include "support/NativeBitmapBlocks.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -430,7 +431,7 @@ TEST_P(ClipboardScenario, ProbeAnswersOnceAfterAskingTheIdentityOnce)
     // The probe loads no file (a load that fails would leave a warning) and
     // reads no native bitmap; only a busy native clipboard is worth a record.
     for (const LogRecord& record : Records()) {
-        EXPECT_EQ(record.source, "Clipboard/ClipWrapper") << record;
+        EXPECT_EQ(record.source, Expected::ClipboardAccess("").source) << record;
     }
     if (scene.native) {
         EXPECT_EQ(scene.native->CountCalls("GlobalLock"), 0u);

@@ -2,9 +2,9 @@
 // any cache, and exceptions that belong to the host.
 #include "ClipboardTestSupport.h"
 
-#include "NativeBitmapBlocks.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 #include "fake/FakeNativeClipboard.h"
+#include "support/NativeBitmapBlocks.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>

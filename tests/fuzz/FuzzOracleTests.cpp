@@ -5,6 +5,7 @@
 #include "dib/DibReadingCheck.h"
 #include "paste/ClipboardPasteCheck.h"
 #include "paste/PasteFixture.h"
+#include "support/EncodedImage.h"
 
 #include <framework/CoreManager.h>
 
@@ -212,6 +213,7 @@ struct PasteCase
     uint8_t fixtureFile; // the one URL's file, when the content has URLs
     std::function<PasteAnswer()> right;
     std::function<PasteAnswer()> wrong;
+    QByteArray preferredBytes{}; // of the preferred native format, when the content has it
 };
 
 // Qt's image data of every case: 2x2 black pixels, as no pixel bytes are given.
@@ -251,6 +253,12 @@ const PasteCase PasteCases[] = {
      [] { return PixmapAnswer(ImageData()); }, [] { return PixmapAnswer(QImage()); }},
     {"NothingGivesANullPixmap", 0, GoodFile, [] { return PixmapAnswer(QImage()); },
      [] { return PixmapAnswer(ImageData()); }},
+    // Whether the preferred format's own PNG decodes is left open: either it or
+    // the image data beside it wins, and both leave the native clipboard shut.
+    {"UncertainPreferredFormatLeavesTheNativeClipboardShut",
+     Content::PreferredFormat | Content::ImageData | Content::NativeBitmap, GoodFile,
+     [] { return PixmapAnswer(ImageData()); }, [] { return PixmapAnswer(ImageData(), true); },
+     PhotoUtilTest::Encode(PrivatePicture(), "PNG")},
 };
 
 class PasteMismatchTest : public ::testing::TestWithParam<PasteCase>
@@ -267,6 +275,7 @@ TEST_P(PasteMismatchTest, TellsTheWinningSourceFromTheOneItBeats)
     PhotoUtilFuzz::PasteUrl url;
     url.index = test.fixtureFile;
     input.urls = {url};
+    input.preferredBytes = test.preferredBytes;
     EXPECT_EQ(PhotoUtilFuzz::JudgePaste(input, test.right()), "");
     EXPECT_NE(PhotoUtilFuzz::JudgePaste(input, test.wrong()), "");
 }

@@ -97,6 +97,12 @@ DibBlock& DibBlock::SetPixelByte(int32_t storedRow, std::size_t byteColumn, uint
     return *this;
 }
 
+DibBlock& DibBlock::PixelBytes(int32_t storedRow, std::size_t byteColumn, std::vector<uint8_t> bytes)
+{
+    pixelBytes.push_back({storedRow, byteColumn, std::move(bytes)});
+    return *this;
+}
+
 DibBlock& DibBlock::WithoutFinalPadding()
 {
     finalPadding = false;

@@ -124,6 +124,13 @@ struct DibBlock
     {
         return DibBlock{V5HeaderBytes, width, height, bitCount, compression};
     }
+    // A header of any other size (a version-4 header's 108 bytes, the 52 that
+    // just reach the masks).
+    static DibBlock WithHeader(uint32_t headerSize, int32_t width, int32_t height, uint16_t bitCount,
+                               uint32_t compression)
+    {
+        return DibBlock{headerSize, width, height, bitCount, compression};
+    }
 
     DibBlock& ColoursUsed(uint32_t count);
     // The header's own masks, as far as the header reaches.
@@ -132,6 +139,7 @@ struct DibBlock
     DibBlock& Palette(std::vector<uint32_t> entries);
     DibBlock& FourthBytes(uint8_t value);
     DibBlock& SetPixelByte(int32_t storedRow, std::size_t byteColumn, uint8_t value);
+    DibBlock& PixelBytes(int32_t storedRow, std::size_t byteColumn, std::vector<uint8_t> bytes);
     DibBlock& WithoutFinalPadding();
     DibBlock& TrailingBytes(std::size_t count);
     DibBlock& OverwriteU32(std::size_t offset, uint32_t value);

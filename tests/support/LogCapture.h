@@ -54,6 +54,7 @@ protected:
     ~LogCaptureTest() override;
 
     std::vector<LogRecord> Records() const { return m_capture.Records(); }
+    void ClearRecords() { m_capture.Clear(); }
     void SetVerbosity(int level) { FLAGS_v = level; }
 
 private:

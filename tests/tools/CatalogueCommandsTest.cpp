@@ -94,7 +94,7 @@ TEST(CodecNameCommand, FailsWhenNothingNamesACodec)
     EXPECT_EQ(unknownExtension.code, 1);
     EXPECT_TRUE(unknownExtension.out.empty());
     EXPECT_EQ(Lines(unknownExtension.err),
-              QStringList{"photoutil: codec-name: no format owns the extension 'nosuchext'"});
+              QStringList{PHOTOUTIL_TOOL_NAME ": codec-name: no format owns the extension 'nosuchext'"});
 }
 
 // A format of the registry with save settings, and one without.
@@ -129,8 +129,28 @@ TEST(SaveSettingsCommand, SaysSoWhenTheFormatHasNone)
     const auto run = RunTool({"save-settings", QString::fromStdString(extension)});
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.out.empty());
+    // A report, not an error line: the answer is that there are none.
     ASSERT_EQ(Lines(run.err).size(), 1);
+    EXPECT_TRUE(Lines(run.err).first().startsWith("The format ")) << run.err;
     EXPECT_TRUE(Lines(run.err).first().endsWith("has no save settings")) << run.err;
+    const auto quiet = RunTool({"-q", "save-settings", QString::fromStdString(extension)});
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+}
+
+// A user may type the extension with its dot.
+TEST(CatalogueCommands, TakeTheExtensionWithOrWithoutItsDot)
+{
+    const std::string extension = FindExtension(true);
+    ASSERT_FALSE(extension.empty());
+    for (const char* command : {"codec-name", "save-settings"}) {
+        const auto plain = RunTool({command, QString::fromStdString(extension)});
+        const auto dotted = RunTool({command, QString::fromStdString("." + extension)});
+        ASSERT_EQ(plain.code, 0) << plain.err;
+        EXPECT_EQ(dotted.code, 0) << dotted.err;
+        EXPECT_EQ(dotted.out, plain.out) << command;
+        EXPECT_EQ(dotted.err, plain.err) << command;
+    }
 }
 
 TEST(SaveSettingsCommand, FailsForAnExtensionNoFormatOwns)
@@ -138,7 +158,8 @@ TEST(SaveSettingsCommand, FailsForAnExtensionNoFormatOwns)
     const auto run = RunTool({"save-settings", "nosuchext"});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.empty());
-    EXPECT_EQ(Lines(run.err), QStringList{"photoutil: save-settings: no format owns the extension 'nosuchext'"});
+    EXPECT_EQ(Lines(run.err),
+              QStringList{PHOTOUTIL_TOOL_NAME ": save-settings: no format owns the extension 'nosuchext'"});
 }
 
 } // namespace

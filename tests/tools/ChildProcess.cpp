@@ -206,6 +206,13 @@ Finished ToolAsAnotherUser::Run(const QStringList& arguments, const QByteArray& 
     return RunChild(m_program, m_prefix + arguments, m_environment, input);
 }
 
+bool DenyFileInOpenFolder(const QString& file, const QString& folder)
+{
+    return QFile::setPermissions(file, QFileDevice::Permissions()) &&
+           QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
 QStringList NonEmptyLines(const QByteArray& text)
 {
     return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

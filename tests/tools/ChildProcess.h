@@ -87,6 +87,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_copy;
 };
 
+// Takes every permission from the file and lets other users into its folder,
+// so that what the tool meets as another user is the file's own denial. False
+// when the permissions cannot be set.
+bool DenyFileInOpenFolder(const QString& file, const QString& folder);
+
 // The lines of a program's output, the empty ones left out.
 QStringList NonEmptyLines(const QByteArray& text);
 

@@ -4,7 +4,9 @@
 #include "CopyPictures.h"
 #include "ToolRunner.h"
 
+#include "Commands.h"
 #include "ToolClient.h"
+#include "support/EncodedImage.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
@@ -12,6 +14,7 @@
 #include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -157,20 +160,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneItemsRoundTrip,
 TEST_F(ClipboardCommands, EmptyClipboardProbesNoDataAndPasteWritesNothing)
 {
     const auto probe = RunTool({"probe"});
-    EXPECT_EQ(probe.code, 0);
+    EXPECT_EQ(probe.code, PhotoUtilTool::ExitProbeNoData);
     EXPECT_EQ(Lines(probe.out), QStringList{"NoData"});
 
     const QString out = m_folder.Path("pasted.png");
     const auto paste = RunTool({"paste", out});
     EXPECT_EQ(paste.code, 1);
     EXPECT_TRUE(paste.out.empty());
-    EXPECT_EQ(Lines(paste.err), QStringList{"photoutil: paste: NoData: the clipboard is empty"});
+    EXPECT_EQ(Lines(paste.err), QStringList{PHOTOUTIL_TOOL_NAME ": paste: NoData: the clipboard is empty"});
     EXPECT_FALSE(QFileInfo::exists(out));
 
     const auto toStdout = RunTool({"paste", "-"});
     EXPECT_EQ(toStdout.code, 1);
     EXPECT_TRUE(toStdout.out.empty());
-    EXPECT_EQ(Lines(toStdout.err), QStringList{"photoutil: paste: NoData: the clipboard is empty"});
+    EXPECT_EQ(Lines(toStdout.err), QStringList{PHOTOUTIL_TOOL_NAME ": paste: NoData: the clipboard is empty"});
 }
 
 TEST_F(ClipboardCommands, PasteToAnUnwritablePlaceFailsInOneLine)
@@ -180,7 +183,7 @@ TEST_F(ClipboardCommands, PasteToAnUnwritablePlaceFailsInOneLine)
     EXPECT_EQ(paste.code, 1);
     EXPECT_TRUE(paste.out.empty());
     ASSERT_EQ(Lines(paste.err).size(), 1) << paste.err;
-    EXPECT_TRUE(Lines(paste.err).first().startsWith("photoutil: paste: cannot write '")) << paste.err;
+    EXPECT_TRUE(Lines(paste.err).first().startsWith(PHOTOUTIL_TOOL_NAME ": paste: cannot write '")) << paste.err;
 }
 
 // A copy that cannot load what it was given fails before touching the clipboard.
@@ -190,11 +193,11 @@ TEST_F(ClipboardCommands, FailedCopyLeavesTheClipboardAlone)
     const QString damaged = m_folder.Write("damaged.png", "no picture");
     const QString missing = m_folder.Path("missing.png");
     const std::vector<std::pair<QStringList, QString>> failures{
-        {{"copy", missing, "--serve", "0"}, "photoutil: copy: '" + missing + "' does not exist"},
-        {{"copy", damaged, "--serve", "0"}, "photoutil: copy: cannot read an image from '" + damaged + "'"},
+        {{"copy", missing, "--serve", "0"}, PHOTOUTIL_TOOL_NAME ": copy: '" + missing + "' does not exist"},
+        {{"copy", damaged, "--serve", "0"}, PHOTOUTIL_TOOL_NAME ": copy: cannot read an image from '" + damaged + "'"},
         {{"copy", m_mainPath, "--private", missing, "--serve", "0"},
-         "photoutil: copy: '" + missing + "' does not exist"},
-        {{"copy-items", missing, "--serve", "0"}, "photoutil: copy-items: '" + missing + "' does not exist"},
+         PHOTOUTIL_TOOL_NAME ": copy: '" + missing + "' does not exist"},
+        {{"copy-items", missing, "--serve", "0"}, PHOTOUTIL_TOOL_NAME ": copy-items: '" + missing + "' does not exist"},
     };
     for (const auto& [arguments, start] : failures) {
         const auto run = RunTool(arguments);
@@ -242,7 +245,7 @@ TEST_F(ClipboardCommands, WatchFailsWhenTheTimeRunsOutBeforeTheCount)
     EXPECT_EQ(watch.code, 1);
     EXPECT_EQ(Lines(watch.out), QStringList{"changed"});
     EXPECT_EQ(Lines(watch.err), QStringList({"Watching the clipboard for changes",
-                                             "photoutil: watch: the time ran out after 1 of 3 changes"}));
+                                             PHOTOUTIL_TOOL_NAME ": watch: the time ran out after 1 of 3 changes"}));
 }
 
 TEST_F(ClipboardCommands, WatchWithoutCountEndsWellAtTheTimeout)
@@ -294,25 +297,48 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ForgedTypeNames,
     ::testing::Values(
         ForgedCase{"Types", {ForgedText, ForgedText2}, {"types"}, 0, {ForgedTextShown, ForgedText2Shown}, {}},
+        // What no program pastes is left out; Qt's own picture type is pasted like any.
+        ForgedCase{"TypesWithoutTheProtocolsOwn",
+                   {"application/x-qt-image", "BITMAP", "image/png", "INCR", "PIXMAP", "TARGETS", "text/plain"},
+                   {"types"},
+                   0,
+                   {"application/x-qt-image", "image/png", "text/plain"},
+                   {}},
+        // Where Qt made the name up after an owner's picture type, no other program could ask for it.
+        ForgedCase{"TypesWithoutQtsMadeUpPictureType",
+                   {"image/png", "text/plain", "application/x-qt-image"},
+                   {"types"},
+                   0,
+                   {"image/png", "text/plain"},
+                   {}},
+        ForgedCase{"PasteOfAProtocolTarget",
+                   {"BITMAP", "text/plain"},
+                   {"paste", "-t", "BITMAP"},
+                   1,
+                   {},
+                   {PHOTOUTIL_TOOL_NAME ": paste: the clipboard offers no 'BITMAP' (it offers text/plain)"}},
         ForgedCase{"PasteOfNoPicture",
                    {ForgedText, ForgedText2},
                    {"paste", "-"},
                    1,
                    {},
-                   {"photoutil: paste: NoData: the clipboard offers no picture and no scene items (it offers " +
+                   {PHOTOUTIL_TOOL_NAME
+                    ": paste: NoData: the clipboard offers no picture and no scene items (it offers " +
                     ForgedTextShown + ", " + ForgedText2Shown + ")"}},
-        ForgedCase{"PasteOfAPictureThatIsNone",
-                   {ForgedImage},
-                   {"paste", "-"},
-                   1,
-                   {},
-                   {"photoutil: paste: the clipboard's " + ForgedImageShown + " would not decode as a picture"}},
-        ForgedCase{"PasteOfATypeNotOffered",
-                   {ForgedText},
-                   {"paste", "-t", "image/png"},
-                   1,
-                   {},
-                   {"photoutil: paste: the clipboard offers no 'image/png' (it offers " + ForgedTextShown + ")"}},
+        ForgedCase{
+            "PasteOfAPictureThatIsNone",
+            {ForgedImage},
+            {"paste", "-"},
+            1,
+            {},
+            {PHOTOUTIL_TOOL_NAME ": paste: the clipboard's " + ForgedImageShown + " would not decode as a picture"}},
+        ForgedCase{
+            "PasteOfATypeNotOffered",
+            {ForgedText},
+            {"paste", "-t", "image/png"},
+            1,
+            {},
+            {PHOTOUTIL_TOOL_NAME ": paste: the clipboard offers no 'image/png' (it offers " + ForgedTextShown + ")"}},
         ForgedCase{"PasteOfTheForgedType",
                    {ForgedText},
                    {"paste", "-t", ForgedText, "-"},
@@ -324,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"paste", "-t", ForgedText2},
                    1,
                    {},
-                   {"photoutil: paste: the clipboard is empty, so it has no '" + ForgedText2Shown + "'"}}),
+                   {PHOTOUTIL_TOOL_NAME ": paste: the clipboard is empty, so it has no '" + ForgedText2Shown + "'"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // -v reaches glog for the duration of the command only.
@@ -332,10 +358,10 @@ TEST_F(ClipboardCommands, VerbosityShowsTheProbesRecordsAndIsRestored)
 {
     ASSERT_EQ(RunTool({"copy-items", "--serve", "0"}, "abc").code, 0);
     SetVerbosity(0);
-    ASSERT_EQ(RunTool({"probe"}).code, 0);
+    ASSERT_EQ(RunTool({"probe"}).code, PhotoUtilTool::ExitProbeSceneItems);
     EXPECT_TRUE(Records().empty());
 
-    ASSERT_EQ(RunTool({"-v", "30", "probe"}).code, 0);
+    ASSERT_EQ(RunTool({"-v", "30", "probe"}).code, PhotoUtilTool::ExitProbeSceneItems);
     EXPECT_EQ(FLAGS_v, 0);
     bool sawSceneItemsType = false;
     for (const auto& record : Records()) {
@@ -344,6 +370,124 @@ TEST_F(ClipboardCommands, VerbosityShowsTheProbesRecordsAndIsRestored)
         sawSceneItemsType = sawSceneItemsType || record.text == Vexaro::PhotoUtil::SceneItemsMimeType.toStdString();
     }
     EXPECT_TRUE(sawSceneItemsType);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ProbeCase
+{
+    const char* label;
+    QStringList copy; // the copy's arguments, before --serve 0; none: the clipboard stays empty
+    std::string input;
+    const char* answer;
+    int code;
+};
+
+class ProbeExitCode : public ClipboardCommands, public ::testing::WithParamInterface<ProbeCase>
+{
+};
+
+// "if photoutil probe" asks whether there is a picture; the other answers
+// have codes of their own, apart from a failure's 1.
+TEST_P(ProbeExitCode, TellsTheAnswerApart)
+{
+    const ProbeCase& c = GetParam();
+    if (!c.copy.isEmpty()) {
+        QStringList arguments = c.copy;
+        arguments.replaceInStrings("MAIN", m_mainPath);
+        ASSERT_EQ(RunTool(arguments + QStringList{"--serve", "0"}, c.input).code, 0);
+    }
+    const auto probe = RunTool({"probe"});
+    EXPECT_EQ(probe.code, c.code) << probe.err;
+    EXPECT_EQ(Lines(probe.out), QStringList{c.answer});
+    EXPECT_TRUE(probe.err.empty()) << probe.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ProbeExitCode,
+                         ::testing::Values(ProbeCase{"Image", {"copy", "MAIN"}, {}, "Image", 0},
+                                           ProbeCase{"NoData", {}, {}, "NoData", 3},
+                                           ProbeCase{"SceneItems", {"copy-items"}, "abc", "SceneItems", 4}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct CopyTypeCase
+{
+    const char* label;
+    QString type;
+    QByteArray bytes;
+    // What the library then makes of the clipboard; not asked where the
+    // answer is Qt's platform's (the offscreen clipboard makes no picture
+    // type of a lone image/png, as X11 does: the X11 suite asks there).
+    const char* probe;
+};
+
+class CopyOfAType : public ClipboardCommands, public ::testing::WithParamInterface<CopyTypeCase>
+{
+};
+
+// copy -t puts the file's bytes on the clipboard unchanged under the type,
+// as xclip -t does; the scene items' type through the library's copy.
+TEST_P(CopyOfAType, OffersTheFilesBytesAsTheType)
+{
+    const CopyTypeCase& c = GetParam();
+    const QString file = m_folder.Write("bytes", c.bytes);
+    for (const QStringList& source : {QStringList{file}, QStringList{"-"}, QStringList{}}) {
+        QGuiApplication::clipboard()->clear();
+        const auto copy = RunTool(QStringList{"copy", "-t", c.type} + source + QStringList{"--serve", "0"},
+                                  source.isEmpty() || source.first() == "-" ? c.bytes.toStdString() : std::string());
+        ASSERT_EQ(copy.code, 0) << copy.err;
+        EXPECT_EQ(Lines(copy.err), QStringList{QStringLiteral("Copied %1 %2 bytes").arg(c.type).arg(c.bytes.size())});
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data(c.type), c.bytes) << source.join(' ').toStdString();
+        if (c.probe != nullptr) {
+            EXPECT_EQ(Lines(RunTool({"probe"}).out), QStringList{c.probe});
+        }
+        const auto paste = RunTool({"paste", "-t", c.type, "-"});
+        EXPECT_EQ(paste.code, 0) << paste.err;
+        EXPECT_EQ(QByteArray::fromStdString(paste.out), c.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CopyOfAType,
+    ::testing::Values(CopyTypeCase{"Text", "text/plain", "some words\n", "NoData"},
+                      CopyTypeCase{"OwnType", "application/x-editor-layers", QByteArray("\0\1\2", 3), "NoData"},
+                      CopyTypeCase{"Png", "image/png", Encode(MakePattern(3, 2, QImage::Format_RGB32), "PNG"), nullptr},
+                      CopyTypeCase{"SceneItems", Vexaro::PhotoUtil::SceneItemsMimeType, QByteArray("a\0b", 3),
+                                   "SceneItems"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Scene items are no picture: written under a picture's name they would make
+// a file no viewer opens.
+TEST_F(ClipboardCommands, SceneItemsAreNotWrittenUnderAPicturesName)
+{
+    ASSERT_EQ(RunTool({"copy-items", "--serve", "0"}, "abc").code, 0);
+    for (const char* name : {"out.png", "out.JPG", "out.bmp"}) {
+        const QString out = m_folder.Path(name);
+        const auto paste = RunTool({"paste", out});
+        EXPECT_EQ(paste.code, 1) << name;
+        ASSERT_EQ(Lines(paste.err).size(), 1) << paste.err;
+        EXPECT_TRUE(Lines(paste.err).first().startsWith(PHOTOUTIL_TOOL_NAME
+                                                        ": paste: the clipboard holds scene items, not a picture"))
+            << paste.err;
+        EXPECT_FALSE(QFileInfo::exists(out)) << name;
+    }
+    for (const char* name : {"items.bin", "items"}) {
+        const auto paste = RunTool({"paste", m_folder.Path(name)});
+        EXPECT_EQ(paste.code, 0) << paste.err;
+        EXPECT_EQ(FileBytes(m_folder.Path(name)), "abc") << name;
+    }
+}
+
+TEST_F(ClipboardCommands, ServedSecondsAreCountedInWords)
+{
+    const auto copy = RunTool({"copy-items", "--serve", "1"}, "xyz");
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_EQ(Lines(copy.err), QStringList({"Copied SceneItems 3 bytes", "Served for 1 second; stopped serving"}));
 }
 
 } // namespace

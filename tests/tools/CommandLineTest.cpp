@@ -87,6 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"LoadToStandardOutput", {"load", "a.png"}, "load", "photoutil", 1, 0, {"a.png"}},
         AcceptedCase{
             "DoubleDashBeforeADashedPath", {"can-open", "--", "-x.png"}, "can-open", "photoutil", 1, 0, {"-x.png"}},
+        AcceptedCase{"ShortOptionWithItsValue", {"load", "a.png", "-tjpg"}, "load", "photoutil", 1, 0, {"a.png"}},
+        AcceptedCase{"ValueThatBeginsWithADash",
+                     {"--app-number", "-2", "paste", "--app-number", "-4", "o.png"},
+                     "paste",
+                     "photoutil",
+                     -4,
+                     0,
+                     {"o.png"}},
+        AcceptedCase{"RunOfSwitches", {"probe", "-qq"}, "probe", "photoutil", 1, 0, {}},
         AcceptedCase{"DoubleDashEndsOptions",
                      {"load", "--", "-odd.png", "out.png"},
                      "load",
@@ -129,6 +138,10 @@ TEST_P(CommandLineRejects, WithOneClearReason)
     ASSERT_EQ(parsed.kind, ParseResult::Kind::Error);
     EXPECT_TRUE(parsed.text.contains(QString::fromUtf8(c.message))) << parsed.text.toStdString();
     EXPECT_FALSE(parsed.text.contains(QLatin1Char('\n'))) << parsed.text.toStdString();
+    // In the tool's style, as its other lines: no sentence of Qt's parser.
+    EXPECT_FALSE(parsed.text.endsWith(QLatin1Char('.'))) << parsed.text.toStdString();
+    EXPECT_TRUE(parsed.text.at(0).isLower() || parsed.text.startsWith(QLatin1String("--")))
+        << parsed.text.toStdString();
 
     const auto run = RunTool(c.arguments);
     EXPECT_EQ(run.code, PhotoUtilTool::ExitUsage);
@@ -142,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"UnknownCommand", {"frobnicate"}, "unknown command 'frobnicate'"},
         RejectedCase{"AppNumberNotANumber", {"--app-number", "x", "probe"}, "--app-number: 'x'"},
         RejectedCase{"NegativeVerbosity", {"-v", "-1", "probe"}, "-v: '-1'"},
-        RejectedCase{"VerbosityMissing", {"probe", "-v"}, "probe: Missing value after '-v'"},
+        RejectedCase{"VerbosityMissing", {"probe", "-v"}, "probe: missing value after '-v'"},
+        RejectedCase{"GlobalVerbosityMissing", {"-v"}, "missing value after '-v'"},
         RejectedCase{"NegativeDecodeBudget", {"--decode-budget", "-5", "paste", "o.png"}, "--decode-budget: '-5'"},
         RejectedCase{"WordForDecodeBudget", {"paste", "o.png", "--decode-budget", "lots"}, "--decode-budget: 'lots'"},
         RejectedCase{"PasteWithTwoOuts", {"paste", "a", "b"}, "paste: expects 0 to 1 arguments (OUT), got 2"},
@@ -159,8 +173,27 @@ INSTANTIATE_TEST_SUITE_P(
             "SlashInName", {"probe", "--app-name", "a/b"}, "probe: invalid value for --app-name: 'a/b' holds '/'"},
         RejectedCase{"EmptyName", {"--app-name=", "probe"}, "--app-name: the name is empty"},
         RejectedCase{"ControlInName", {"--app-name", "a\tb", "probe"}, "holds a control character"},
+        // A word of one dash is named whole, never as five letters.
         RejectedCase{
-            "DashAsOptionWithoutDoubleDash", {"can-open", "-x.png"}, "(an argument beginning with - goes after --)"},
+            "DashedFileName",
+            {"can-open", "-x.png"},
+            "can-open: unknown option '-x.png'; a file name that begins with - goes after --: " PHOTOUTIL_TOOL_NAME
+            " can-open -- -x.png"},
+        RejectedCase{"DashedFileNameBeforeTheCommand", {"-x.png", "probe"}, "unknown option '-x.png'"},
+        RejectedCase{"DashWordOfNoOption", {"paste", "-xyz"}, "paste: unknown option '-xyz'"},
+        RejectedCase{"SwitchRunWithAnUnknownLetter", {"probe", "-qx"}, "probe: unknown option '-qx'"},
+        RejectedCase{"TypeOfAnotherCommand", {"watch", "-t", "text/plain"}, "watch: unknown option '-t'"},
+        RejectedCase{"ReadyDescriptorNotOpen",
+                     {"copy", "a.png", "--ready-fd", "917"},
+                     "copy: --ready-fd 917: file descriptor 917 is not open"},
+        RejectedCase{"ReadyDescriptorNotANumber", {"copy-items", "--ready-fd", "out"}, "--ready-fd: 'out'"},
+        RejectedCase{"CopyTypeOfTheProtocol",
+                     {"copy", "-t", "TARGETS", "a.txt"},
+                     "copy: 'TARGETS' is the X11 selection protocol's own target, not a type of data"},
+        RejectedCase{"CopyTypeWithASpace", {"copy", "-t", "text/plain x", "a.txt"}, "holds a space"},
+        RejectedCase{"PrivateBesideAType",
+                     {"copy", "-t", "text/plain", "a.txt", "--private", "b.png"},
+                     "copy: --private goes with a picture to copy, not with -t TYPE"},
         RejectedCase{"CanOpenWithoutPath", {"can-open"}, "can-open: expects at least 1 argument"},
         RejectedCase{"ProbeWithArgument", {"probe", "extra"}, "probe: expects no arguments, got 1"},
         RejectedCase{"CopyItemsWithTwoFiles", {"copy-items", "a", "b"}, "copy-items: expects 0 to 1 arguments"},
@@ -175,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"InfiniteTimeout", {"watch", "--timeout", "inf"}, "--timeout: 'inf'"},
         RejectedCase{"ZeroCount", {"watch", "--count", "0"}, "--count: '0'"},
         RejectedCase{"FractionalCount", {"watch", "--count", "1.5"}, "--count: '1.5'"},
-        RejectedCase{"UnknownOption", {"paste", "--bogus", "x"}, "paste: Unknown option 'bogus'"},
-        RejectedCase{"OptionOfAnotherCommand", {"formats", "--codec", "png"}, "formats: Unknown option 'codec'"}),
+        RejectedCase{"UnknownOption", {"paste", "--bogus", "x"}, "paste: unknown option '--bogus'"},
+        RejectedCase{"OptionOfAnotherCommand", {"formats", "--codec", "png"}, "formats: unknown option '--codec'"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CommandLineOptions, KeepTheirValues)
@@ -207,7 +240,8 @@ TEST_P(CommandHelp, NamesEverythingTheCommandTakes)
         const ParseResult parsed = ParseCommandLine(arguments);
         ASSERT_EQ(parsed.kind, ParseResult::Kind::Help) << arguments.join(' ').toStdString();
         const QString& text = parsed.text;
-        EXPECT_TRUE(text.startsWith("Usage: photoutil [global options] " + command.name)) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("Usage: " PHOTOUTIL_TOOL_NAME " [global options] " + command.name))
+            << text.toStdString();
         for (const auto& argument : command.arguments) {
             EXPECT_TRUE(text.contains("\n  " + argument.name + " ")) << text.toStdString();
         }

@@ -130,7 +130,7 @@ TEST_P(LoadCommandFails, WithOneLineAndLeavesTheOutputAlone)
     EXPECT_TRUE(run.out.empty());
     const QStringList lines = Lines(run.err);
     ASSERT_EQ(lines.size(), 1) << run.err;
-    EXPECT_TRUE(lines.first().startsWith("photoutil: load: ")) << run.err;
+    EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": load: ")) << run.err;
     EXPECT_TRUE(lines.first().contains(QString::fromUtf8(c.message))) << run.err;
     if (outIsFile) {
         QFile file(out);
@@ -183,7 +183,7 @@ TEST(LoadCommandReason, CarriesTheLoadersWords)
     const auto run = RunTool({"load", path, folder.Path("out.png")});
     ASSERT_EQ(run.code, 1);
     const QString line = Lines(run.err).value(0);
-    const QString prefix = "photoutil: load: cannot read an image from '" + path + "': ";
+    const QString prefix = PHOTOUTIL_TOOL_NAME ": load: cannot read an image from '" + path + "': ";
     ASSERT_TRUE(line.startsWith(prefix)) << run.err;
     EXPECT_GT(line.size(), prefix.size()) << run.err;
     EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
@@ -280,11 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, StandardInputPastTheBound,
     ::testing::Values(BoundCase{"Load",
                                 {"--decode-budget", "100", "load", "-", "-"},
-                                "photoutil: load: standard input holds more than 16778816 bytes, more than a picture "
+                                PHOTOUTIL_TOOL_NAME
+                                ": load: standard input holds more than 16778816 bytes, more than a picture "
                                 "within the decode budget of 100 pixels takes (--decode-budget unlimited lifts it)"},
                       BoundCase{"Copy",
                                 {"--decode-budget", "100", "copy", "-", "--serve", "0"},
-                                "photoutil: copy: standard input holds more than 16778816 bytes, more than a picture "
+                                PHOTOUTIL_TOOL_NAME
+                                ": copy: standard input holds more than 16778816 bytes, more than a picture "
                                 "within the decode budget of 100 pixels takes (--decode-budget unlimited lifts it)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -337,8 +339,8 @@ TEST_P(PictureOverTheDecodeBudget, IsRefusedBeforeDecoding)
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.empty());
     const QString where = fromInput ? QStringLiteral("the picture on standard input") : "'" + path + "'";
-    EXPECT_EQ(Lines(run.err),
-              QStringList{"photoutil: " + c.arguments.first() + ": " + where + " " + QString::fromUtf8(c.message)});
+    EXPECT_EQ(Lines(run.err), QStringList{PHOTOUTIL_TOOL_NAME ": " + c.arguments.first() + ": " + where + " " +
+                                          QString::fromUtf8(c.message)});
     EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
 }
 
@@ -369,7 +371,7 @@ TEST(PictureOverTheDecodeBudgetInsideAContainer, IsRefusedByThePictureInside)
          {QStringList{"load", path, folder.Path("out.png")}, QStringList{"copy", path, "--serve", "0"}}) {
         const auto run = RunTool(command);
         EXPECT_EQ(run.code, 1) << run.err;
-        EXPECT_EQ(Lines(run.err), QStringList{"photoutil: " + command.first() + ": '" + path +
+        EXPECT_EQ(Lines(run.err), QStringList{PHOTOUTIL_TOOL_NAME ": " + command.first() + ": '" + path +
                                               "' holds a picture of 23000x23000 pixels, more than the decode budget "
                                               "of 268435456 pixels (--decode-budget unlimited lifts it)"});
     }
@@ -377,7 +379,8 @@ TEST(PictureOverTheDecodeBudgetInsideAContainer, IsRefusedByThePictureInside)
         RunTool({"load", "-", folder.Path("out.png")}, IconAround(DeclaringPng(23000, 23000), 256, 256).toStdString());
     EXPECT_EQ(fromInput.code, 1);
     EXPECT_EQ(Lines(fromInput.err),
-              QStringList{"photoutil: load: the picture on standard input holds a picture of 23000x23000 pixels, more "
+              QStringList{PHOTOUTIL_TOOL_NAME
+                          ": load: the picture on standard input holds a picture of 23000x23000 pixels, more "
                           "than the decode budget of 268435456 pixels (--decode-budget unlimited lifts it)"});
     EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
 }
@@ -398,7 +401,7 @@ TEST(LoadCommandInput, NotARegularFileIsSaidSo)
 {
     const auto run = RunTool({"load", "/dev/null", "-"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(Lines(run.err), QStringList{"photoutil: load: '/dev/null' is not a regular file"});
+    EXPECT_EQ(Lines(run.err), QStringList{PHOTOUTIL_TOOL_NAME ": load: '/dev/null' is not a regular file"});
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "ChildProcess.h"
 
 #include "CommandLine.h"
+#include "Commands.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -33,7 +35,7 @@ TEST(ToolProcess, EveryCommandsHelpGoesToStandardOutput)
         const auto run = RunChild(ToolPath(), {command.name, "--help"}, ChildEnvironment({}));
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 0) << command.name.toStdString();
-        EXPECT_TRUE(run.out.startsWith("Usage: photoutil [global options] " + command.name.toUtf8()))
+        EXPECT_TRUE(run.out.startsWith("Usage: " PHOTOUTIL_TOOL_NAME " [global options] " + command.name.toUtf8()))
             << run.out.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
@@ -51,8 +53,8 @@ TEST(ToolProcess, UsageErrorsAreOneLineAndExitTwo)
         EXPECT_TRUE(run.out.isEmpty());
         const QStringList lines = NonEmptyLines(run.err);
         ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
-        EXPECT_TRUE(lines.first().endsWith("(see photoutil --help)")) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": ")) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().endsWith("(see " PHOTOUTIL_TOOL_NAME " --help)")) << run.err.toStdString();
     }
 }
 
@@ -81,6 +83,7 @@ struct NoDisplayCase
     const char* label;
     bool deadDisplay; // false: DISPLAY unset
     const char* message;
+    const char* platform = nullptr; // QT_QPA_PLATFORM, when the user set one
 };
 
 class ClipboardWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase>
@@ -96,13 +99,21 @@ TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
     for (const QStringList& arguments :
          {QStringList{"probe"}, QStringList{"paste", folder.Path("out.png")}, QStringList{"watch", "--timeout", "1"},
           QStringList{"copy", picture, "--serve", "1"}, QStringList{"copy-items", "--serve", "1"}}) {
-        const auto run = RunChild(ToolPath(), arguments, ChildEnvironment(display), "items");
+        QProcessEnvironment environment = ChildEnvironment(display);
+        if (c.platform != nullptr) {
+            environment.insert("QT_QPA_PLATFORM", c.platform);
+            // No compositor's socket where Qt looks for wayland-0.
+            environment.insert("XDG_RUNTIME_DIR", folder.Path(""));
+        }
+        const auto run = RunChild(ToolPath(), arguments, environment, "items");
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         const QStringList lines = NonEmptyLines(run.err);
         ASSERT_EQ(lines.size(), 1) << arguments.join(' ').toStdString() << ": " << run.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith("photoutil: ")) << run.err.toStdString();
+        // As every other error line of the command begins.
+        EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": " + arguments.first() + ": "))
+            << run.err.toStdString();
         EXPECT_TRUE(lines.first().contains(c.message)) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder.Path("out.png")));
     }
@@ -110,7 +121,13 @@ TEST_P(ClipboardWithoutDisplay, FailsInOneLine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipboardWithoutDisplay,
                          ::testing::Values(NoDisplayCase{"DisplayUnset", false, "no display"},
-                                           NoDisplayCase{"NobodyAnswers", true, "cannot open the X display"}),
+                                           NoDisplayCase{"NobodyAnswers", true, "cannot open the X display ':"},
+                                           NoDisplayCase{"X11AskedForWithoutDisplay", false,
+                                                         "cannot open an X display: DISPLAY is not set", "xcb"},
+                                           NoDisplayCase{"WaylandAskedForWithoutDisplay", false,
+                                                         "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is "
+                                                         "not set",
+                                                         "wayland"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // An unreadable image: one error line with the loader's words, and nothing of
@@ -134,7 +151,7 @@ TEST(ToolProcess, UnreadableImageGivesOneLineAndTheRecordWhenVerbose)
             }
         }
         ASSERT_EQ(plain.size(), 1) << run.err.toStdString();
-        EXPECT_TRUE(plain.first().startsWith("photoutil: load: cannot read an image from '" + damaged + "'"))
+        EXPECT_TRUE(plain.first().startsWith(PHOTOUTIL_TOOL_NAME ": load: cannot read an image from '" + damaged + "'"))
             << run.err.toStdString();
         const bool record = run.err.contains("ImageUtils:87]") || run.err.contains("ImageUtils:91]") ||
                             run.err.contains("ImageUtils:95]");
@@ -153,7 +170,7 @@ TEST(ToolProcess, UnwritableOutputIsOneLine)
     const auto run = RunChild(ToolPath(), {"load", picture, folder.Path("no/such/dir/out.png")}, ChildEnvironment({}));
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(NonEmptyLines(run.err).size(), 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.startsWith("photoutil: load: cannot write '")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(PHOTOUTIL_TOOL_NAME ": load: cannot write '")) << run.err.toStdString();
 }
 
 struct LocaleCase
@@ -201,7 +218,7 @@ TEST(ToolProcess, VersionIsTheProjects)
     for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"probe", "--version"}}) {
         const auto run = RunChild(ToolPath(), arguments, ChildEnvironment({}));
         EXPECT_EQ(run.code, 0);
-        EXPECT_EQ(run.out, "photoutil " PHOTOUTIL_TOOL_VERSION "\n");
+        EXPECT_EQ(run.out, PHOTOUTIL_TOOL_NAME " " PHOTOUTIL_TOOL_VERSION "\n");
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
 }
@@ -212,10 +229,7 @@ TEST(ToolProcess, LoadOfAFileItMayNotReadSaysPermissionDenied)
 {
     TestFolder folder;
     const QString path = folder.Save("locked.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    ASSERT_TRUE(QFile::setPermissions(folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                           QFileDevice::ExeOther));
+    ASSERT_TRUE(DenyFileInOpenFolder(path, folder.Path("")));
     const ToolAsAnotherUser other(ChildEnvironment({}));
     if (!other.Problem().isEmpty()) {
         GTEST_SKIP() << other.Problem().toStdString();
@@ -224,7 +238,7 @@ TEST(ToolProcess, LoadOfAFileItMayNotReadSaysPermissionDenied)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, "photoutil: load: cannot read '" + path.toUtf8() + "': permission denied\n");
+    EXPECT_EQ(run.err, PHOTOUTIL_TOOL_NAME ": load: cannot read '" + path.toUtf8() + "': permission denied\n");
 }
 
 TEST(ToolProcess, LoadReadsStandardInputAndWritesTheFormatAsked)
@@ -246,8 +260,149 @@ TEST(ToolProcess, LoadReadsStandardInputAndWritesTheFormatAsked)
     }
     const auto unknown = RunChild(ToolPath(), {"load", "-t", "image/x-nothing"}, ChildEnvironment({}), png);
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_TRUE(unknown.err.startsWith("photoutil: load: Qt has no writer for the type 'image/x-nothing'"))
+    EXPECT_TRUE(unknown.err.startsWith(PHOTOUTIL_TOOL_NAME ": load: Qt has no writer for the type 'image/x-nothing'"))
         << unknown.err.toStdString();
+}
+
+struct InProcessPlatformCase
+{
+    const char* label;
+    const char* platform;
+    QStringList arguments;
+};
+
+class CopyOnAnInProcessPlatform : public ::testing::TestWithParam<InProcessPlatformCase>
+{
+};
+
+// A copy whose clipboard only its own process could read would serve nobody
+// from a background process nobody can reach: refused at once, before any
+// process is split off, whatever display there is.
+TEST_P(CopyOnAnInProcessPlatform, IsRefusedInOneLine)
+{
+    const InProcessPlatformCase& c = GetParam();
+    TestFolder folder;
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings("PICTURE", folder.Save("in.png", MakePattern(6, 4, QImage::Format_RGB32), "PNG"));
+    QProcessEnvironment environment = ChildEnvironment(DeadDisplay());
+    environment.insert("QT_QPA_PLATFORM", c.platform);
+    const auto run = RunChild(ToolPath(), arguments, environment, "items");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err, PHOTOUTIL_TOOL_NAME ": " + arguments.first() + ": QT_QPA_PLATFORM is '" + c.platform +
+                           "', whose clipboard no other program can read; unset it (or set xcb or wayland) to copy "
+                           "for other programs\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, CopyOnAnInProcessPlatform,
+    ::testing::Values(InProcessPlatformCase{"Offscreen", "offscreen", {"copy", "PICTURE"}},
+                      InProcessPlatformCase{
+                          "OffscreenInTheForeground", "offscreen", {"copy", "PICTURE", "--foreground"}},
+                      InProcessPlatformCase{"OffscreenItems", "offscreen", {"copy-items"}},
+                      InProcessPlatformCase{"OffscreenType", "offscreen", {"copy", "-t", "text/plain"}},
+                      InProcessPlatformCase{"MinimalWithOptions", "minimal:enable_fonts", {"copy", "PICTURE"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct ProfileCase
+{
+    const char* label;
+    QStringList arguments; // IN and OUT stand for the test's files
+    const char* out;       // OUT's name; empty: standard output
+    bool fromStandardInput;
+};
+
+class LoadKeepsTheColourProfile : public ::testing::TestWithParam<ProfileCase>
+{
+};
+
+// The library's loader gives pixels only; the tool carries the file's colour
+// space over into what it writes, as the paste keeps it.
+TEST_P(LoadKeepsTheColourProfile, OfAPngOrJpeg)
+{
+    const ProfileCase& c = GetParam();
+    TestFolder folder;
+    QImage picture = MakePattern(6, 4, QImage::Format_RGB32);
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    for (const char* format : {"PNG", "JPEG"}) {
+        const QString in = folder.Save(QStringLiteral("in.%1").arg(format).toLower(), picture, format);
+        ASSERT_EQ(QImage(in).colorSpace(), QColorSpace(QColorSpace::AdobeRgb)) << format;
+        const QString out = folder.Path(c.out);
+        QStringList arguments = c.arguments;
+        arguments.replaceInStrings("IN", in);
+        arguments.replaceInStrings("OUT", out);
+        QFile input(in);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const auto run =
+            RunChild(ToolPath(), arguments, ChildEnvironment({}), c.fromStandardInput ? input.readAll() : QByteArray());
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const QImage written = QString(c.out).isEmpty() ? QImage::fromData(run.out) : QImage(out);
+        ASSERT_FALSE(written.isNull()) << format;
+        EXPECT_EQ(written.colorSpace(), QColorSpace(QColorSpace::AdobeRgb)) << format << " " << c.label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadKeepsTheColourProfile,
+                         ::testing::Values(ProfileCase{"ToPng", {"load", "IN", "OUT"}, "out.png", false},
+                                           ProfileCase{"ToJpeg", {"load", "IN", "OUT"}, "out.jpg", false},
+                                           ProfileCase{"StandardStreams", {"load"}, "", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The manual page and the completions speak of the tool by the name it is
+// installed under.
+TEST(ToolProcess, ManualPageNamesTheToolAsInstalled)
+{
+    QFile manual(QStringLiteral(PHOTOUTIL_TOOL_MANUAL));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << PHOTOUTIL_TOOL_MANUAL;
+    const QStringList lines = QString::fromUtf8(manual.readAll()).split('\n');
+    const int name = lines.indexOf(".SH NAME");
+    ASSERT_GE(name, 0);
+    EXPECT_TRUE(lines.value(name + 1).startsWith(PHOTOUTIL_TOOL_NAME " \\- ")) << lines.value(name + 1).toStdString();
+    EXPECT_TRUE(lines.first().startsWith(".TH " + QString(PHOTOUTIL_TOOL_NAME).toUpper() + " 1"))
+        << lines.first().toStdString();
+}
+
+// What bash offers after the words, once the tool's completion is sourced
+// (as bash-completion does from its folder), one word a line.
+QStringList BashCompletes(const QStringList& words)
+{
+    QStringList quoted;
+    for (const QString& word : words) {
+        quoted << "'" + word + "'";
+    }
+    const QString script = QStringLiteral("source '%1' && complete -p %2 && COMP_WORDS=(%2 %3) && "
+                                          "COMP_CWORD=%4 && _%5 && printf '%s\\n' \"${COMPREPLY[@]}\"")
+                               .arg(PHOTOUTIL_TOOL_BASH_COMPLETION, PHOTOUTIL_TOOL_NAME, quoted.join(' '))
+                               .arg(words.size())
+                               .arg(PHOTOUTIL_TOOL_NAME);
+    const auto run = RunChild("bash", {"--norc", "--noprofile", "-c", script}, ChildEnvironment({}));
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    QStringList lines = NonEmptyLines(run.out);
+    // The first line is complete -p's, which names the function for the tool.
+    EXPECT_EQ(lines.value(0), "complete -F _" PHOTOUTIL_TOOL_NAME " " PHOTOUTIL_TOOL_NAME) << run.out.toStdString();
+    return lines.mid(1);
+}
+
+TEST(ToolCompletion, BashCompletesEveryCommandAndItsOptions)
+{
+    QStringList commands;
+    for (const auto& command : PhotoUtilTool::Commands()) {
+        commands << command.name;
+    }
+    EXPECT_EQ(BashCompletes({""}), commands);
+    EXPECT_EQ(BashCompletes({"-v", "3", "co"}), (QStringList{"codec-name", "copy", "copy-items"}));
+    EXPECT_EQ(BashCompletes({"pa"}), QStringList{"paste"});
+    for (const auto& command : PhotoUtilTool::Commands()) {
+        const QStringList offered = BashCompletes({command.name, "--"});
+        for (const auto& option : command.options) {
+            EXPECT_TRUE(offered.contains("--" + option.name))
+                << command.name.toStdString() << " --" << option.name.toStdString();
+        }
+        EXPECT_TRUE(offered.contains("--app-name")) << command.name.toStdString();
+        EXPECT_FALSE(offered.contains("--foreground") && !PhotoUtilTool::ServesTheClipboard(command))
+            << command.name.toStdString();
+    }
 }
 
 } // namespace

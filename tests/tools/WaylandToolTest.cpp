@@ -220,7 +220,8 @@ TEST_P(PasteFromWlCopy, ProbeTypesAndPasteSeeIt)
     StartWlCopy(c.type, data);
 
     const Finished probe = Tool({"probe"});
-    EXPECT_EQ(probe.code, 0) << probe.err.toStdString();
+    // probe exits with 3 for NoData, so that "if photoutil probe" asks for a picture.
+    EXPECT_EQ(probe.code, c.probe == "NoData" ? 3 : 0) << probe.err.toStdString();
     EXPECT_EQ(probe.out, c.probe + "\n");
 
     const Finished types = Tool({"types"});
@@ -458,8 +459,8 @@ TEST_P(ToolOnWayland, WatchEndsWhenTheCompositorGoes)
     const Finished ended = watch.Finish(20000);
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.code, 1);
-    EXPECT_EQ(ended.err,
-              "Watching the clipboard for changes\nphotoutil: the Wayland compositor closed the connection\n");
+    EXPECT_EQ(ended.err, "Watching the clipboard for changes\n" PHOTOUTIL_TOOL_NAME
+                         ": the Wayland compositor closed the connection\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ToolOnWayland, AllDesktops, DesktopLabel);
@@ -486,7 +487,8 @@ TEST_F(WaylandDesktop, AnOwnerThatNeverAnswers)
         EXPECT_TRUE(paste.ended);
         EXPECT_EQ(paste.code, 1);
         EXPECT_EQ(paste.out, "");
-        EXPECT_EQ(paste.err, "photoutil: paste: the program that owns the clipboard did not answer in time\n");
+        EXPECT_EQ(paste.err,
+                  PHOTOUTIL_TOOL_NAME ": paste: the program that owns the clipboard did not answer in time\n");
     }
 }
 #endif
@@ -509,7 +511,8 @@ const auto CommandsThatNeedTheClipboard =
                       MissingCase{"Watch", {"watch", "--timeout", "5"}}, MissingCase{"Copy", {"copy", "PICTURE"}},
                       MissingCase{"Clear", {"clear"}});
 
-// The command fails at once with "photoutil: COMMAND: " and the message as
+// The command fails at once with "photoutil: COMMAND: " (the build's own
+// name) and the message as
 // its only line.
 void ExpectTheOneLine(const MissingCase& c, const QProcessEnvironment& environment, const QString& picture,
                       const QByteArray& message)
@@ -519,7 +522,7 @@ void ExpectTheOneLine(const MissingCase& c, const QProcessEnvironment& environme
     const Finished run = RunChild(ToolPath(), arguments, environment, {}, 30000);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "photoutil: " + c.arguments.first().toUtf8() + ": " + message + "\n");
+    EXPECT_EQ(run.err, PHOTOUTIL_TOOL_NAME ": " + c.arguments.first().toUtf8() + ": " + message + "\n");
 }
 
 TEST_P(ToolWithoutASeatsKeyboard, SaysSoInOneLine)

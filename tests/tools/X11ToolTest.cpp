@@ -6,10 +6,12 @@
 #include "SuiteXServer.h"
 #include "ToolRunner.h"
 
+#include "Commands.h"
 #include "ToolClient.h"
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 
+#include <QColorSpace>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -222,13 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
               [](const TestFolder&, const QImage&) { return QByteArray("x\0y\0", 4); }, "SceneItems", 0, false},
         Offer{"PlainTextOnly", "text/plain", [](const TestFolder&, const QImage&) { return QByteArray("words"); },
               "NoData", 1, false,
-              "photoutil: paste: NoData: the clipboard offers no picture and no scene items (it offers text/plain)\n"},
+              PHOTOUTIL_TOOL_NAME
+              ": paste: NoData: the clipboard offers no picture and no scene items (it offers text/plain)\n"},
         // The owner says PNG but the bytes are none: the paste names the type.
         Offer{"DamagedPng", "image/png",
               [](const TestFolder&, const QImage& picture) { return Encode(picture, "PNG").left(30); }, "Image", 1,
               // Cut inside its header: not even its size can be read.
               false,
-              "photoutil: paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
+              PHOTOUTIL_TOOL_NAME
+              ": paste: the clipboard's image/png would not decode as a picture: Clipboard picture in PNG "
               "format of a size that cannot be told before decoding; not decoded\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -354,7 +358,8 @@ TEST_P(CopyFailsBeforeReturning, WithOneLineAndTheClipboardAlone)
     EXPECT_TRUE(copy.out.isEmpty());
     const QStringList lines = NonEmptyLines(copy.err);
     ASSERT_EQ(lines.size(), 1) << copy.err.toStdString();
-    EXPECT_TRUE(lines.first().startsWith("photoutil: " + arguments.first() + ": ")) << copy.err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(PHOTOUTIL_TOOL_NAME ": " + arguments.first() + ": "))
+        << copy.err.toStdString();
     EXPECT_TRUE(lines.first().contains(c.message)) << copy.err.toStdString();
     EXPECT_TRUE(xclip->Running());
     EXPECT_EQ(Xclip({"-o", "-t", "text/plain"}).out, "kept");
@@ -402,10 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolOnX11, CopyOfAFileItMayNotReadSaysPermissionDenied)
 {
     const QString path = m_folder.Save("locked.png", m_main, "PNG");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    ASSERT_TRUE(QFile::setPermissions(m_folder.Path(""), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                             QFileDevice::ExeOther));
+    ASSERT_TRUE(DenyFileInOpenFolder(path, m_folder.Path("")));
     const ToolAsAnotherUser other(Environment());
     if (!other.Problem().isEmpty()) {
         GTEST_SKIP() << other.Problem().toStdString();
@@ -413,7 +415,7 @@ TEST_F(ToolOnX11, CopyOfAFileItMayNotReadSaysPermissionDenied)
     const auto copy = other.Run({"copy", path, "--serve", "30"});
     ASSERT_TRUE(copy.ended);
     EXPECT_EQ(copy.code, 1);
-    EXPECT_EQ(copy.err, "photoutil: copy: cannot read '" + path.toUtf8() + "': permission denied\n");
+    EXPECT_EQ(copy.err, PHOTOUTIL_TOOL_NAME ": copy: cannot read '" + path.toUtf8() + "': permission denied\n");
 }
 
 struct EndCase
@@ -524,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {"paste", "-t", "image/png"},
                                1,
                                "",
-                               "photoutil: paste: the clipboard offers no 'image/png' (it offers text/plain)\n"}),
+                               PHOTOUTIL_TOOL_NAME
+                               ": paste: the clipboard offers no 'image/png' (it offers text/plain)\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What photoutil serves, other programs read by type; what it pastes, it
@@ -535,7 +538,20 @@ TEST_F(ToolOnX11, OtherTypesBothWays)
     const QStringList types = NonEmptyLines(Tool({"types"}).out);
     EXPECT_TRUE(types.contains("image/png")) << types.join(' ').toStdString();
     EXPECT_TRUE(types.contains("image/bmp")) << types.join(' ').toStdString();
-    EXPECT_FALSE(types.contains("TARGETS")) << types.join(' ').toStdString();
+    // Qt's copy offers its own picture type among its targets; a program pastes it as PNG.
+    EXPECT_TRUE(types.contains("application/x-qt-image")) << types.join(' ').toStdString();
+    // The protocol's own targets and the X11 types that are no bytes, though Qt offers them.
+    const QStringList targets = Targets();
+    for (const char* own : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "BITMAP", "PIXMAP"}) {
+        EXPECT_FALSE(types.contains(own)) << own;
+    }
+    EXPECT_TRUE(targets.contains("BITMAP") && targets.contains("PIXMAP")) << targets.join(' ').toStdString();
+    // Every type listed is one a program can paste: bytes, and the exit code of success.
+    for (const QString& type : types) {
+        const auto bytes = Tool({"paste", "-t", type});
+        EXPECT_EQ(bytes.code, 0) << type.toStdString() << ": " << bytes.err.toStdString();
+        EXPECT_FALSE(bytes.out.isEmpty()) << type.toStdString();
+    }
 
     const auto bmp = Xclip({"-o", "-t", "image/bmp"});
     EXPECT_EQ(Comparable(QImage::fromData(bmp.out, "BMP")), Comparable(m_main));
@@ -555,7 +571,7 @@ TEST_F(ToolOnX11, OtherTypesBothWays)
     }
     const auto unknown = Tool({"paste", m_folder.Path("out.unknown")});
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_TRUE(unknown.err.startsWith("photoutil: paste: Qt has no writer for the extension '.unknown'"))
+    EXPECT_TRUE(unknown.err.startsWith(PHOTOUTIL_TOOL_NAME ": paste: Qt has no writer for the extension '.unknown'"))
         << unknown.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_folder.Path("out.unknown")));
 }
@@ -600,7 +616,7 @@ TEST_P(OwnerThatDoesNotAnswer, IsSaidSoAfterOneWait)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_EQ(run.err.toStdString(), "photoutil: " + arguments.first().toStdString() +
+    EXPECT_EQ(run.err.toStdString(), PHOTOUTIL_TOOL_NAME ": " + arguments.first().toStdString() +
                                          ": the program that owns the clipboard did not answer in time\n");
     EXPECT_FALSE(QFileInfo::exists(out));
 
@@ -642,6 +658,154 @@ TEST_F(ToolOnX11, XselServesTextThatPhotoutilReadsByType)
     EXPECT_EQ(paste.code, 0) << paste.err.toStdString();
     EXPECT_EQ(paste.out, "from xsel");
     EXPECT_EQ(Probe(), "NoData");
+}
+
+// --foreground with & leaves the script no moment when the clipboard is
+// surely the copy's; --ready-fd gives it one: the line comes once the
+// clipboard is taken. The form the manual shows, run by bash as a script
+// would, round after round (each copy takes the clipboard from the last).
+TEST_F(ToolOnX11, ReadyLineBeforeThePasteNeverMisses)
+{
+    const QString script =
+        QStringLiteral("coproc COPY { \"$0\" copy \"$1\" --foreground --ready-fd 1 --serve 30 2>\"$3\"; }\n"
+                       "read -r line <&\"${COPY[0]}\" && [ \"$line\" = ready ] || exit 9\n"
+                       "exec \"$0\" --app-number 2 paste \"$2\"\n");
+    for (int round = 0; round < 20; ++round) {
+        const QString out = m_folder.Path(QStringLiteral("ready-%1.png").arg(round));
+        const QString log = m_folder.Path(QStringLiteral("copy-%1.log").arg(round));
+        const auto run =
+            RunChild(QStringLiteral("bash"), {"-c", script, ToolPath(), m_mainPath, out, log}, Environment());
+        ASSERT_TRUE(run.ended);
+        ASSERT_EQ(run.code, 0) << "round " << round << ": " << run.err.toStdString();
+        EXPECT_EQ(run.err, "Image 12x9\n") << "round " << round;
+        EXPECT_EQ(ReadPicture(out), Comparable(m_main)) << "round " << round;
+    }
+    // The last copy still serves, in the foreground of its own job.
+    EXPECT_EQ(Probe(), "Image");
+    EXPECT_EQ(Tool({"clear"}).code, 0);
+}
+
+TEST_F(ToolOnX11, ReadyLineComesFromTheBackgroundCopyToo)
+{
+    const auto copy = Tool({"copy", m_mainPath, "--serve", "30", "--ready-fd", "1"});
+    ASSERT_EQ(copy.code, 0) << copy.err.toStdString();
+    EXPECT_EQ(copy.out, "ready\n");
+    EXPECT_EQ(Probe(), "Image");
+}
+
+struct CopyTypeOffer
+{
+    const char* label;
+    QString type;
+    QByteArray bytes;
+    QString xclipTarget; // what xclip asks for: the type, or an X11 name Qt maps it to
+    QByteArray probe;
+    int probeCode;
+};
+
+class CopyOfATypeToXclip : public ToolOnX11, public ::testing::WithParamInterface<CopyTypeOffer>
+{
+};
+
+// What copy -t offers, other programs read byte for byte, as from xclip -t.
+TEST_P(CopyOfATypeToXclip, GivesTheBytesUnchanged)
+{
+    const CopyTypeOffer& c = GetParam();
+    const QString file = m_folder.Write("bytes", c.bytes);
+    const auto copy = Copy({"copy", "-t", c.type, file, "--serve", "30"});
+    EXPECT_EQ(copy.err, QStringLiteral("Copied %1 %2 bytes\n").arg(c.type).arg(c.bytes.size()).toUtf8());
+    EXPECT_TRUE(Targets().contains(c.xclipTarget)) << Targets().join(' ').toStdString();
+    EXPECT_EQ(Xclip({"-o", "-t", c.xclipTarget}).out, c.bytes);
+    EXPECT_TRUE(NonEmptyLines(Tool({"types"}).out).contains(c.type));
+    const auto probe = Tool({"probe"});
+    EXPECT_EQ(probe.out.trimmed(), c.probe);
+    EXPECT_EQ(probe.code, c.probeCode);
+    EXPECT_EQ(Tool({"paste", "-t", c.type}).out, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CopyOfATypeToXclip,
+    ::testing::Values(
+        CopyTypeOffer{"Text", "text/plain", "words\n", "UTF8_STRING", "NoData", PhotoUtilTool::ExitProbeNoData},
+        CopyTypeOffer{"OwnType", "application/x-editor-layers", QByteArray("\0\1\2", 3), "application/x-editor-layers",
+                      "NoData", PhotoUtilTool::ExitProbeNoData},
+        CopyTypeOffer{"Png", "image/png", Encode(MakePattern(5, 3, QImage::Format_RGB32), "PNG"), "image/png", "Image",
+                      0},
+        CopyTypeOffer{"SceneItems", Vexaro::PhotoUtil::SceneItemsMimeType, QByteArray("i\0t", 3),
+                      Vexaro::PhotoUtil::SceneItemsMimeType, "SceneItems", PhotoUtilTool::ExitProbeSceneItems}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ToolOnX11, ProbeOfAClearedClipboardExitsWithNoDatasCode)
+{
+    auto xclip = StartXclip("text/plain", "words");
+    ASSERT_EQ(Tool({"clear"}).code, 0);
+    const auto probe = Tool({"probe"});
+    EXPECT_EQ(probe.out, "NoData\n");
+    EXPECT_EQ(probe.code, PhotoUtilTool::ExitProbeNoData);
+    // As a script asks it.
+    const auto script =
+        RunChild("bash", {"-c", "if \"$0\" probe >/dev/null; then echo picture; else echo \"none $?\"; fi", ToolPath()},
+                 Environment());
+    EXPECT_EQ(script.out, "none 3\n");
+}
+
+// A picture's colour profile goes through load, copy and paste across
+// processes, and reaches another program's paste.
+TEST_F(ToolOnX11, TheColourProfileCrossesTheClipboard)
+{
+    QImage picture = MakePattern(6, 4, QImage::Format_RGB32);
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QString in = m_folder.Save("adobe.png", picture, "PNG");
+    ASSERT_EQ(QImage(in).colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+    Copy({"copy", in, "--serve", "30"});
+    const QString out = m_folder.Path("pasted.png");
+    ASSERT_EQ(Tool({"--app-number", "2", "paste", out}).code, 0);
+    EXPECT_EQ(QImage(out).colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+    const auto png = Xclip({"-o", "-t", "image/png"});
+    EXPECT_EQ(QImage::fromData(png.out, "PNG").colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+}
+
+// A paste the decode budget refuses names the budget and how to lift it.
+TEST_F(ToolOnX11, PasteOverTheDecodeBudgetSaysHowToLiftIt)
+{
+    auto xclip = StartXclip("image/png", Encode(m_main, "PNG"));
+    const auto paste = Tool({"--decode-budget", "100", "paste", m_folder.Path("out.png")});
+    EXPECT_EQ(paste.code, 1);
+    EXPECT_EQ(paste.err,
+              PHOTOUTIL_TOOL_NAME ": paste: the clipboard's image/png is not decoded: Clipboard picture of "
+                                  "12x9 pixels exceeds the decode budget of 100 pixels; not decoded (--decode-budget "
+                                  "unlimited lifts it)\n");
+    const auto lifted = Tool({"--decode-budget", "unlimited", "paste", m_folder.Path("out.png")});
+    EXPECT_EQ(lifted.code, 0) << lifted.err.toStdString();
+}
+
+// A step longer than a second shows its progress where standard error is a
+// terminal (a pty, through script(1)), and nothing where it is not. The step
+// here: waiting on an owner that never answers (Qt gives up after about 5 s).
+TEST_F(ToolOnX11, ProgressOfALongStepShowsOnlyOnATerminal)
+{
+    const QString counts = m_folder.Path("counts.json");
+    const QString config =
+        m_folder.Write("owner.json", QJsonDocument(QJsonObject{{"mode", "silent"}, {"counts", counts}}).toJson());
+    Child owner(QStringLiteral(PHOTOUTIL_TEST_PYTHON),
+                {QStringLiteral(PHOTOUTIL_HOSTILE_OWNER), "--display", s_server->Display(), config}, Environment());
+    ASSERT_TRUE(owner.WaitForOutput("ready")) << owner.Err().toStdString();
+    const QByteArray failure =
+        PHOTOUTIL_TOOL_NAME ": types: the program that owns the clipboard did not answer in time";
+
+    const auto plain = Tool({"types"});
+    EXPECT_EQ(plain.code, 1);
+    EXPECT_EQ(plain.err, failure + "\n");
+
+    const QString command = "'" + ToolPath() + "' types";
+    const auto terminal = RunChild(QStringLiteral("script"), {"-qec", command, "/dev/null"}, Environment());
+    ASSERT_TRUE(terminal.ended);
+    // The line is rewritten in place, then wiped before the error line.
+    EXPECT_TRUE(
+        terminal.out.contains("\r\x1b[K" PHOTOUTIL_TOOL_NAME ": asking the clipboard's owner for its types (1 s)"))
+        << terminal.out.toStdString();
+    EXPECT_TRUE(terminal.out.contains("(4 s)")) << terminal.out.toStdString();
+    EXPECT_TRUE(terminal.out.endsWith("\r\x1b[K" + failure + "\r\n")) << terminal.out.toStdString();
 }
 
 } // namespace

@@ -29,9 +29,19 @@ int RunCanOpen(const Invocation& invocation, const Console& console)
     return all ? ExitSuccess : ExitFailure;
 }
 
+namespace {
+
+// The extension as the catalogue knows it: a user may well type the dot.
+std::string Extension(const QString& typed)
+{
+    return (typed.startsWith(QLatin1Char('.')) ? typed.mid(1) : typed).toStdString();
+}
+
+} // namespace
+
 int RunCodecName(const Invocation& invocation, const Console& console)
 {
-    const std::string extension = invocation.arguments.first().toStdString();
+    const std::string extension = Extension(invocation.arguments.first());
     const std::string codec = invocation.Value(QStringLiteral("codec")).toStdString();
     const std::string decoder = FormatHelperQt::GetDecoderName(codec, extension);
     const std::string encoder = FormatHelperQt::GetEncoderName(codec, extension);
@@ -48,7 +58,7 @@ int RunCodecName(const Invocation& invocation, const Console& console)
 
 int RunSaveSettings(const Invocation& invocation, const Console& console)
 {
-    const std::string extension = invocation.arguments.first().toStdString();
+    const std::string extension = Extension(invocation.arguments.first());
     const auto& format = FormatHelper::GetFormatDescriptionForExtension(extension, false);
     if (format.first.empty()) {
         return Fail(console, invocation.command->name,
@@ -56,8 +66,9 @@ int RunSaveSettings(const Invocation& invocation, const Console& console)
     }
     const auto settings = FormatHelperQt::SetSaveSettings(extension, {});
     if (settings.empty()) {
-        Say(console.err, QStringLiteral("photoutil: %1: the format %2 has no save settings")
-                             .arg(invocation.command->name, QString::fromStdString(format.first)));
+        // An answer, not a failure: the format is known and keeps no settings.
+        Report(invocation, console,
+               QStringLiteral("The format %1 has no save settings").arg(QString::fromStdString(format.first)));
     }
     for (const auto& object : settings) {
         if (object) {

@@ -4,6 +4,7 @@
 #include "Focus.h"
 #include "Pictures.h"
 #include "Platform.h"
+#include "Progress.h"
 #include "Serving.h"
 #include "ToolClient.h"
 
@@ -15,12 +16,22 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string_view>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace PhotoUtilTool {
 namespace {
@@ -35,8 +46,45 @@ std::optional<double> OptionalSeconds(const Invocation& invocation, const QStrin
     return invocation.Number(option);
 }
 
+// "1 second", "0.5 seconds".
+QString SecondsText(double seconds)
+{
+    return seconds == 1.0 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
+// Tells a waiting script that the clipboard is this process's: one line on
+// the descriptor --ready-fd names, which is then closed, so that a reader
+// also sees its end.
+void SayReady(const Invocation& invocation)
+{
+    if (!invocation.Has(QStringLiteral("ready-fd"))) {
+        return;
+    }
+    const int descriptor = static_cast<int>(invocation.Number(QStringLiteral("ready-fd")));
+    const char line[] = "ready\n";
+#ifdef _WIN32
+    (void)!_write(descriptor, line, sizeof line - 1);
+    _close(descriptor);
+#else
+    ssize_t written = 0;
+    do {
+        written = ::write(descriptor, line, sizeof line - 1);
+    } while (written < 0 && errno == EINTR);
+    // A standard stream is never left closed: the next file opened would
+    // take its number, and the stream's writes would go into it.
+    const int nothing = descriptor <= STDERR_FILENO ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
+    if (nothing >= 0) {
+        ::dup2(nothing, descriptor);
+        ::close(nothing);
+    } else {
+        ::close(descriptor);
+    }
+#endif
+}
+
 int ServeAndReport(const Invocation& invocation, const Console& console, Serving& serving)
 {
+    SayReady(invocation);
     ServingInBackground();
     const std::optional<double> seconds = OptionalSeconds(invocation, QStringLiteral("serve"));
     if (seconds && *seconds <= 0) {
@@ -50,7 +98,7 @@ int ServeAndReport(const Invocation& invocation, const Console& console, Serving
         Report(invocation, console, QStringLiteral("Another program cleared the clipboard; stopped serving"));
         break;
     case ServeEnd::TimeUp:
-        Report(invocation, console, QStringLiteral("Served for %1 seconds; stopped serving").arg(*seconds));
+        Report(invocation, console, QStringLiteral("Served for %1; stopped serving").arg(SecondsText(*seconds)));
         break;
     case ServeEnd::Stopped:
         // The event loop was ended from outside (the application is quitting).
@@ -129,10 +177,25 @@ QString ShownList(const QStringList& types)
     return shown.join(QStringLiteral(", "));
 }
 
-// The types the clipboard's owner offers, asked for once. Left out: the X11
-// selection protocol's own targets, and Qt's name for its decoded picture
-// where Qt makes it up from an image type beside it; alone (what a Wayland
-// compositor keeps of a Qt program's copy) it is the picture's only data.
+// The X11 selection protocol's own targets, and the X11 types that are no
+// bytes (an atom, a drawable's id, an INCR transfer's marker): no program
+// pastes data of these.
+const QStringList& ProtocolTargets()
+{
+    static const QStringList targets{
+        QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"), QStringLiteral("TIMESTAMP"),
+        QStringLiteral("SAVE_TARGETS"),    QStringLiteral("DELETE"),   QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("INCR"),     QStringLiteral("ATOM"),
+        QStringLiteral("ATOM_PAIR"),       QStringLiteral("BITMAP"),   QStringLiteral("PIXMAP"),
+        QStringLiteral("DRAWABLE"),        QStringLiteral("COLORMAP"), QStringLiteral("WINDOW"),
+        QStringLiteral("INTEGER"),         QStringLiteral("PIXEL"),    QStringLiteral("SPAN"),
+        QStringLiteral("CLIENT_WINDOW"),   QStringLiteral("LENGTH"),   QStringLiteral("LIST_LENGTH")};
+    return targets;
+}
+
+// The types the clipboard's owner offers, asked for once: each one paste -t
+// gives and another program could ask for (a Qt program's own
+// application/x-qt-image too), the selection protocol's own left out.
 struct Offer
 {
     QStringList types;
@@ -141,11 +204,6 @@ struct Offer
 
 Offer OfferedTypes()
 {
-    static const QStringList notData{QStringLiteral("TARGETS"),        QStringLiteral("MULTIPLE"),
-                                     QStringLiteral("TIMESTAMP"),      QStringLiteral("SAVE_TARGETS"),
-                                     QStringLiteral("DELETE"),         QStringLiteral("INSERT_SELECTION"),
-                                     QStringLiteral("INSERT_PROPERTY")};
-    static const QString qtImage = QStringLiteral("application/x-qt-image");
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QElapsedTimer timer;
     timer.start();
@@ -154,11 +212,16 @@ Offer OfferedTypes()
     const QStringList formats = data != nullptr ? data->formats() : QStringList();
     Offer offer;
     offer.answered = !formats.isEmpty() || timer.elapsed() < UnansweredAfterMs;
-    const bool imageTypeBeside = std::any_of(
-        formats.begin(), formats.end(), [](const QString& type) { return type.startsWith(QLatin1String("image/")); });
-    for (const QString& type : formats) {
-        if (!notData.contains(type) && !(type == qtImage && imageTypeBeside)) {
-            offer.types << type;
+    // Qt adds application/x-qt-image after the owner's own types when the
+    // owner offers a picture type but not that one (QInternalMimeData): a
+    // name no other program could ask for, left out. The owner's own (Qt's
+    // copies offer it first) stays.
+    const bool madeUp = formats.size() > 1 && formats.last() == QLatin1String("application/x-qt-image") &&
+                        std::any_of(formats.begin(), formats.end() - 1,
+                                    [](const QString& type) { return type.startsWith(QLatin1String("image/")); });
+    for (int i = 0; i < formats.size(); ++i) {
+        if (!ProtocolTargets().contains(formats.at(i)) && !(madeUp && i == formats.size() - 1)) {
+            offer.types << formats.at(i);
         }
     }
     return offer;
@@ -166,7 +229,7 @@ Offer OfferedTypes()
 
 // Why a paste gave nothing, from what the clipboard offers: nothing at all,
 // nothing the library pastes, or types that should have given a picture.
-QString NothingPastedReason(const QStringList& offered, const QString& loaderProblem)
+QString NothingPastedReason(const QStringList& offered, const QString& loaderProblem, bool overBudget)
 {
     if (offered.isEmpty()) {
         return QStringLiteral("NoData: the clipboard is empty");
@@ -180,6 +243,11 @@ QString NothingPastedReason(const QStringList& offered, const QString& loaderPro
         }
     }
     QString reason;
+    if (!pictures.isEmpty() && overBudget) {
+        // The library's record names the size and the budget.
+        return QStringLiteral("the clipboard's %1 is not decoded: %2 (--decode-budget unlimited lifts it)")
+            .arg(ShownList(pictures), loaderProblem);
+    }
     if (!pictures.isEmpty()) {
         reason = QStringLiteral("the clipboard's %1 would not decode as a picture").arg(ShownList(pictures));
     } else if (offered.contains(QStringLiteral("text/uri-list"))) {
@@ -192,6 +260,23 @@ QString NothingPastedReason(const QStringList& offered, const QString& loaderPro
         reason += QStringLiteral(": ") + loaderProblem;
     }
     return reason;
+}
+
+// Scene items are the application's own bytes, no picture: written into
+// out.png they would make a file no image viewer opens.
+QString ItemsIntoPictureProblem(const QString& out)
+{
+    if (IsStandardStream(out)) {
+        return {};
+    }
+    const QByteArray suffix = QFileInfo(out).suffix().toLower().toLatin1();
+    if (suffix.isEmpty() || (!QImageWriter::supportedImageFormats().contains(suffix) &&
+                             !QImageReader::supportedImageFormats().contains(suffix))) {
+        return {};
+    }
+    return QStringLiteral("the clipboard holds scene items, not a picture; they are not written into %1, whose "
+                          "extension names a picture format (give another name, or - for standard output)")
+        .arg(Quoted(out));
 }
 
 int PasteType(const Invocation& invocation, const Console& console, const Offer& offer, const QString& out)
@@ -208,7 +293,9 @@ int PasteType(const Invocation& invocation, const Console& console, const Offer&
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray bytes = data != nullptr ? data->data(type) : QByteArray();
+    const QByteArray bytes =
+        WithProgress(!invocation.globals.quiet, QStringLiteral("reading %1 from the clipboard").arg(Shown(type)),
+                     [&] { return data != nullptr ? data->data(type) : QByteArray(); });
     if (bytes.isEmpty() && timer.elapsed() >= UnansweredAfterMs) {
         return Fail(console, name, NoAnswerProblem());
     }
@@ -221,8 +308,71 @@ int PasteType(const Invocation& invocation, const Console& console, const Offer&
 
 } // namespace
 
+QString CopyTypeProblem(const QString& type)
+{
+    if (type.isEmpty()) {
+        return QStringLiteral("-t needs a type (text/plain, image/png ...)");
+    }
+    if (ProtocolTargets().contains(type)) {
+        return QStringLiteral("%1 is the X11 selection protocol's own target, not a type of data").arg(Quoted(type));
+    }
+    for (const QChar c : type) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f) {
+            return QStringLiteral("the type %1 holds a space, a control character or a character beyond ASCII")
+                .arg(Quoted(Shown(type)));
+        }
+    }
+    return {};
+}
+
+bool DescriptorIsOpen(int descriptor)
+{
+#ifdef _WIN32
+    return _get_osfhandle(descriptor) != -1;
+#else
+    return ::fcntl(descriptor, F_GETFD) != -1;
+#endif
+}
+
+namespace {
+
+// Bytes of a file or standard input on the clipboard as the type, as xclip -t
+// and wl-copy -t offer them (copy -t), or as scene items (copy-items). Scene
+// items go through the library's copy, which owns that type; any other type
+// through Qt's clipboard. shownAs names the type in the report.
+int CopyBytes(const Invocation& invocation, const Console& console, const QString& type, const QString& shownAs)
+{
+    const QString& name = invocation.command->name;
+    const QString path = invocation.arguments.value(0, QStringLiteral("-"));
+    QByteArray bytes;
+    if (const QString problem = ReadInput(console, path, bytes); !problem.isEmpty()) {
+        return Fail(console, name, problem);
+    }
+    ClipboardFocus focus;
+    ToolClient client(invocation.globals);
+    Serving serving;
+    if (type == Lib::SceneItemsMimeType) {
+        Lib::CopyToClipboard(client, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } else {
+        auto* data = new QMimeData;
+        data->setData(type, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
+        return Fail(console, name, problem);
+    }
+    Report(invocation, console, QStringLiteral("Copied %1 %2 bytes").arg(shownAs).arg(bytes.size()));
+    return ServeAndReport(invocation, console, serving);
+}
+
+} // namespace
+
 int RunCopy(const Invocation& invocation, const Console& console)
 {
+    if (invocation.Has(QStringLiteral("type"))) {
+        const QString type = invocation.Value(QStringLiteral("type"));
+        return CopyBytes(invocation, console, type, Shown(type));
+    }
     const QString& name = invocation.command->name;
     const QString path = invocation.arguments.value(0, QStringLiteral("-"));
     const bool hasPrivate = invocation.Has(QStringLiteral("private"));
@@ -230,13 +380,14 @@ int RunCopy(const Invocation& invocation, const Console& console)
     QString reason;
     QPixmap pixmap;
     QPixmap privatePixmap;
-    {
+    const bool shown = !invocation.globals.quiet;
+    WithProgress(shown, QStringLiteral("loading the picture"), [&] {
         const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
         pixmap = LoadPicture(console, path, reason);
         if (!pixmap.isNull() && hasPrivate) {
             privatePixmap = LoadPicture(console, privatePath, reason);
         }
-    }
+    });
     if (pixmap.isNull() || (hasPrivate && privatePixmap.isNull())) {
         return Fail(console, name, reason);
     }
@@ -244,7 +395,8 @@ int RunCopy(const Invocation& invocation, const Console& console)
     ClipboardFocus focus;
     ToolClient client(invocation.globals);
     Serving serving;
-    Lib::CopyToClipboard(client, pixmap, privatePixmap);
+    WithProgress(shown, QStringLiteral("copying to the clipboard"),
+                 [&] { Lib::CopyToClipboard(client, pixmap, privatePixmap); });
     if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
         return Fail(console, name, problem);
     }
@@ -259,22 +411,7 @@ int RunCopy(const Invocation& invocation, const Console& console)
 
 int RunCopyItems(const Invocation& invocation, const Console& console)
 {
-    const QString& name = invocation.command->name;
-    const QString path = invocation.arguments.value(0, QStringLiteral("-"));
-    QByteArray bytes;
-    if (const QString problem = ReadInput(console, path, bytes); !problem.isEmpty()) {
-        return Fail(console, name, problem);
-    }
-
-    ClipboardFocus focus;
-    ToolClient client(invocation.globals);
-    Serving serving;
-    Lib::CopyToClipboard(client, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (const QString problem = CopyProblem(serving, focus); !problem.isEmpty()) {
-        return Fail(console, name, problem);
-    }
-    Report(invocation, console, QStringLiteral("Copied SceneItems %1 bytes").arg(bytes.size()));
-    return ServeAndReport(invocation, console, serving);
+    return CopyBytes(invocation, console, Lib::SceneItemsMimeType, QStringLiteral("SceneItems"));
 }
 
 int RunProbe(const Invocation& invocation, const Console& console)
@@ -284,12 +421,21 @@ int RunProbe(const Invocation& invocation, const Console& console)
         return Fail(console, invocation.command->name, problem);
     }
     ToolClient client(invocation.globals);
-    Lib::CheckClipboardHasData(client);
+    WithProgress(!invocation.globals.quiet, QStringLiteral("asking the clipboard's owner what it holds"),
+                 [&] { Lib::CheckClipboardHasData(client); });
     if (client.Reports() != 1 || !client.Kind()) {
         return Fail(console, invocation.command->name, ReportCountProblem(client.Reports()));
     }
     Say(console.out, KindName(*client.Kind()));
-    return ExitSuccess;
+    switch (*client.Kind()) {
+    case Lib::ClipboardDataKind::Image:
+        return ExitSuccess;
+    case Lib::ClipboardDataKind::NoData:
+        return ExitProbeNoData;
+    case Lib::ClipboardDataKind::SceneItems:
+        return ExitProbeSceneItems;
+    }
+    return ExitFailure;
 }
 
 int RunPaste(const Invocation& invocation, const Console& console)
@@ -302,7 +448,9 @@ int RunPaste(const Invocation& invocation, const Console& console)
     }
     // Asked before the library's paste, which then finds the list Qt kept: an
     // owner that does not answer costs one wait, not one more for the error.
-    const Offer offer = OfferedTypes();
+    const bool shown = !invocation.globals.quiet;
+    const Offer offer = WithProgress(shown, QStringLiteral("asking the clipboard's owner for its types"),
+                                     [] { return OfferedTypes(); });
     if (!offer.answered) {
         return Fail(console, name, NoAnswerProblem());
     }
@@ -313,15 +461,18 @@ int RunPaste(const Invocation& invocation, const Console& console)
     ToolClient client(invocation.globals);
     const Vexaro::Util::ImageUtils converter;
     const LastProblem problem;
-    {
+    WithProgress(shown, QStringLiteral("pasting from the clipboard"), [&] {
         const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
         Lib::GetClipboardData(client, converter);
-    }
+    });
     if (client.Reports() != 1) {
         return Fail(console, name, ReportCountProblem(client.Reports()));
     }
 
     if (const auto& items = client.SceneItems()) {
+        if (const QString problem = ItemsIntoPictureProblem(out); !problem.isEmpty()) {
+            return Fail(console, name, problem);
+        }
         const QByteArray bytes(items->data(), static_cast<int>(items->size()));
         if (const QString writeProblem = WriteOutput(console, out, bytes); !writeProblem.isEmpty()) {
             return Fail(console, name, writeProblem);
@@ -336,14 +487,18 @@ int RunPaste(const Invocation& invocation, const Console& console)
         if (problem.Saw(silent.source, silent.line)) {
             return Fail(console, name, NoAnswerProblem());
         }
-        return Fail(console, name, NothingPastedReason(offer.types, problem.Text()));
+        const Lib::Log::Site& tooLarge = Lib::Log::Sites::ClipboardPictureTooLarge;
+        return Fail(console, name,
+                    NothingPastedReason(offer.types, problem.Text(), problem.Saw(tooLarge.source, tooLarge.line)));
     }
     QString reason;
     const QByteArray format = OutputFormat(out, {}, reason);
     if (format.isEmpty()) {
         return Fail(console, name, reason);
     }
-    const QByteArray bytes = EncodePicture(pixmap, format);
+    const QByteArray bytes =
+        WithProgress(shown, QStringLiteral("encoding the picture as %1").arg(QString::fromLatin1(format.toUpper())),
+                     [&] { return EncodePicture(pixmap, format); });
     if (bytes.isEmpty()) {
         return Fail(
             console, name,
@@ -407,7 +562,9 @@ int RunTypes(const Invocation& invocation, const Console& console)
     if (const QString problem = FocusProblem(focus); !problem.isEmpty()) {
         return Fail(console, invocation.command->name, problem);
     }
-    const Offer offer = OfferedTypes();
+    const Offer offer =
+        WithProgress(!invocation.globals.quiet, QStringLiteral("asking the clipboard's owner for its types"),
+                     [] { return OfferedTypes(); });
     if (!offer.answered) {
         return Fail(console, invocation.command->name, NoAnswerProblem());
     }

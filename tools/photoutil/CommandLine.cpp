@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "ToolName.h"
+
 #include <PhotoUtil/Clipboard/Clipboard.h>
 
 #include <QCommandLineParser>
@@ -49,6 +51,15 @@ QCommandLineOption MakeOption(const OptionDefinition& option)
     }
     names << option.name;
     return QCommandLineOption(names, option.description, option.valueName);
+}
+
+// The global options and help and version, as definitions, for the dash-word check.
+std::vector<OptionDefinition> GlobalAndHelpOptions()
+{
+    std::vector<OptionDefinition> options = GlobalOptionDefinitions();
+    options.push_back(OptionDefinition(HelpOption).Letter(QStringLiteral("h")));
+    options.push_back(OptionDefinition(VersionOption));
+    return options;
 }
 
 void AddGlobalOptions(QCommandLineParser& parser)
@@ -159,6 +170,88 @@ QString CountError(const CommandDefinition& command, int given)
     return text + QStringLiteral(", got %1").arg(given);
 }
 
+// QCommandLineParser's own texts are sentences ("Unknown option 'x'."); the
+// tool's lines are not: lower case, no full stop, the option as typed.
+QString ParserError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        return QStringLiteral("unknown option '%1%2'").arg(name.size() == 1 ? "-" : "--", name);
+    }
+    QString text = parser.errorText();
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    return text;
+}
+
+// A word of one dash and more than one letter is read by Qt as letters, each
+// an option ("-x.png" as -x -. -p -n -g). Such a word stands only as a short
+// option with its value attached (-v30, -tpng) or a run of switches (-qh);
+// anything else is named whole, with the way to give it as a file name.
+QString DashWordProblem(const QString& command, const QStringList& words,
+                        const std::vector<const OptionDefinition*>& options)
+{
+    const auto findShort = [&](QChar letter) -> const OptionDefinition* {
+        for (const OptionDefinition* option : options) {
+            if (option->shortName.size() == 1 && option->shortName.at(0) == letter) {
+                return option;
+            }
+        }
+        return nullptr;
+    };
+    const auto findLong = [&](const QString& name) -> const OptionDefinition* {
+        for (const OptionDefinition* option : options) {
+            if (option->name == name) {
+                return option;
+            }
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        if (word == QLatin1String("--")) {
+            return {};
+        }
+        if (word.startsWith(QLatin1String("--"))) {
+            const OptionDefinition* option = findLong(word.mid(2));
+            if (option != nullptr && !option->valueName.isEmpty()) {
+                ++i; // its value, whatever it looks like
+            }
+            continue;
+        }
+        if (!word.startsWith(QLatin1Char('-')) || word.size() < 2) {
+            continue;
+        }
+        const OptionDefinition* first = findShort(word.at(1));
+        if (first != nullptr && !first->valueName.isEmpty()) {
+            if (word.size() == 2) {
+                ++i;
+            }
+            continue;
+        }
+        bool switches = true;
+        for (int letter = 1; letter < word.size() && switches; ++letter) {
+            const OptionDefinition* option = findShort(word.at(letter));
+            switches = option != nullptr && option->valueName.isEmpty();
+        }
+        if (switches) {
+            continue;
+        }
+        QString text = QStringLiteral("unknown option '%1'").arg(word);
+        if (word.contains(QLatin1Char('.')) || word.contains(QLatin1Char('/'))) {
+            text += QStringLiteral("; a file name that begins with - goes after --: %1 %2 -- %3")
+                        .arg(ToolName(), command.isEmpty() ? QStringLiteral("COMMAND") : command, word);
+        }
+        return text;
+    }
+    return {};
+}
+
 ParseResult Error(const QString& text)
 {
     ParseResult result;
@@ -252,15 +345,39 @@ const CommandDefinition* FindCommand(const QString& name)
 
 ParseResult ParseCommandLine(const QStringList& arguments)
 {
-    const QString program = QStringLiteral("photoutil");
+    const QString program = ToolName();
 
     QCommandLineParser global;
     AddGlobalOptions(global);
     global.addPositionalArgument(QStringLiteral("command"), QStringLiteral("the command to run"));
     // Everything after the command is the command's own to parse.
     global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const std::vector<OptionDefinition> globalOptions = GlobalAndHelpOptions();
+    std::vector<const OptionDefinition*> known;
+    for (const auto& option : globalOptions) {
+        known.push_back(&option);
+    }
+    // Up to the command: the words before it are the global options' alone.
+    QStringList beforeCommand;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments.at(i);
+        if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-") || word == QLatin1String("--")) {
+            break;
+        }
+        beforeCommand << word;
+        const bool takesValue = std::any_of(globalOptions.begin(), globalOptions.end(), [&](const auto& option) {
+            return !option.valueName.isEmpty() &&
+                   (word == QLatin1String("--") + option.name || word == QLatin1String("-") + option.shortName);
+        });
+        if (takesValue && i + 1 < arguments.size()) {
+            beforeCommand << arguments.at(++i);
+        }
+    }
+    if (const QString problem = DashWordProblem({}, beforeCommand, known); !problem.isEmpty()) {
+        return Error(problem);
+    }
     if (!global.parse(QStringList{program} + arguments)) {
-        return Error(global.errorText());
+        return Error(ParserError(global));
     }
     if (global.isSet(VersionOption)) {
         return Help(VersionText());
@@ -286,12 +403,14 @@ ParseResult ParseCommandLine(const QStringList& arguments)
     for (const auto& option : command->options) {
         local.addOption(MakeOption(option));
     }
+    for (const auto& option : command->options) {
+        known.push_back(&option);
+    }
+    if (const QString problem = DashWordProblem(command->name, rest.mid(1), known); !problem.isEmpty()) {
+        return Error(QStringLiteral("%1: %2").arg(command->name, problem));
+    }
     if (!local.parse(QStringList{program} + rest.mid(1))) {
-        QString text = QStringLiteral("%1: %2").arg(command->name, local.errorText());
-        if (local.errorText().startsWith(QLatin1String("Unknown option")) && !rest.contains(QStringLiteral("--"))) {
-            text += QStringLiteral(" (an argument beginning with - goes after --)");
-        }
-        return Error(text);
+        return Error(QStringLiteral("%1: %2").arg(command->name, ParserError(local)));
     }
     if (local.isSet(HelpOption)) {
         return Help(CommandHelp(*command));
@@ -332,9 +451,10 @@ ParseResult ParseCommandLine(const QStringList& arguments)
 
 QString GlobalHelp()
 {
-    QString text = QStringLiteral("Usage: photoutil [global options] COMMAND [ARGS]\n"
+    QString text = QStringLiteral("Usage: %1 [global options] COMMAND [ARGS]\n"
                                   "The PhotoUtil library's format catalogue, image loading and clipboard exchange,\n"
-                                  "from the shell.\n\nGlobal options:\n");
+                                  "from the shell.\n\nGlobal options:\n")
+                       .arg(ToolName());
     text += GlobalOptionRows();
     text += QStringLiteral("\nCommands:\n");
     std::vector<std::pair<QString, QString>> rows;
@@ -342,13 +462,13 @@ QString GlobalHelp()
         rows.emplace_back(command.name, command.summary);
     }
     text += Rows(rows);
-    text += QStringLiteral("\nRun 'photoutil COMMAND --help' for one command's arguments and options.\n");
+    text += QStringLiteral("\nRun '%1 COMMAND --help' for one command's arguments and options.\n").arg(ToolName());
     return text;
 }
 
 QString VersionText()
 {
-    return QStringLiteral("photoutil %1\n").arg(QStringLiteral(PHOTOUTIL_VERSION));
+    return QStringLiteral("%1 %2\n").arg(ToolName(), QStringLiteral(PHOTOUTIL_VERSION));
 }
 
 QString ApplicationNameProblem(const QString& name)
@@ -392,9 +512,29 @@ bool ServesInBackground(const Invocation& invocation)
     return !invocation.Has(QStringLiteral("serve")) || invocation.Number(QStringLiteral("serve")) > 0;
 }
 
+QString UserPlatformProblem(const CommandDefinition& command, const QString& platform)
+{
+    if (!ServesTheClipboard(command)) {
+        return {};
+    }
+    // Qt's platforms without a window system: their clipboard is a variable
+    // of the process. The name may carry options after a colon.
+    static const QStringList inProcess{QStringLiteral("offscreen"),    QStringLiteral("minimal"),
+                                       QStringLiteral("minimalegl"),   QStringLiteral("linuxfb"),
+                                       QStringLiteral("eglfs"),        QStringLiteral("vnc"),
+                                       QStringLiteral("vkkhrdisplay"), QStringLiteral("bsdfb")};
+    const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (!inProcess.contains(name)) {
+        return {};
+    }
+    return QStringLiteral("QT_QPA_PLATFORM is '%1', whose clipboard no other program can read; unset it (or set "
+                          "xcb or wayland) to copy for other programs")
+        .arg(platform);
+}
+
 QString CommandHelp(const CommandDefinition& command)
 {
-    QString text = QStringLiteral("Usage: photoutil [global options] %1").arg(command.name);
+    QString text = QStringLiteral("Usage: %1 [global options] %2").arg(ToolName(), command.name);
     if (!command.synopsis.isEmpty()) {
         text += QLatin1Char(' ') + command.synopsis;
     }

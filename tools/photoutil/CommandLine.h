@@ -190,6 +190,11 @@ void Report(const Invocation& invocation, const Console& console, const QString&
 bool ServesTheClipboard(const CommandDefinition& command);
 bool ServesInBackground(const Invocation& invocation);
 
+// Why the command cannot run on the Qt platform the user set (QT_QPA_PLATFORM,
+// empty when unset): a copy on a platform whose clipboard lives inside the
+// process (offscreen, minimal ...) would serve nobody. Empty when it can.
+QString UserPlatformProblem(const CommandDefinition& command, const QString& platform);
+
 // Runs the parsed command with glog's verbosity set for its duration. A Qt GUI
 // application object must exist.
 int Run(const Invocation& invocation, const Console& console);

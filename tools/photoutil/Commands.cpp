@@ -17,6 +17,14 @@ OptionDefinition ForegroundOption()
         .Description(QStringLiteral("serve in this process and return only when serving ends, saying how it ended"));
 }
 
+OptionDefinition ReadyOption()
+{
+    return OptionDefinition(QStringLiteral("ready-fd"))
+        .TakesValue(QStringLiteral("FD"), ValueKind::Count)
+        .Description(QStringLiteral("once the clipboard is taken, write \"ready\" and a line end to the open file "
+                                    "descriptor FD and close it"));
+}
+
 OptionDefinition TypeOption(const QString& description)
 {
     return OptionDefinition(QStringLiteral("type"))
@@ -25,15 +33,40 @@ OptionDefinition TypeOption(const QString& description)
         .Description(description);
 }
 
-// Standard input holds one picture only.
+// The descriptor --ready-fd names must be open: a script that forgot to open
+// it would wait for a line that never comes.
+QString ReadyProblem(const Invocation& invocation)
+{
+    if (!invocation.Has(QStringLiteral("ready-fd"))) {
+        return {};
+    }
+    const int descriptor = static_cast<int>(invocation.Number(QStringLiteral("ready-fd")));
+    if (!DescriptorIsOpen(descriptor)) {
+        return QStringLiteral("--ready-fd %1: file descriptor %1 is not open; open it for writing first, as in "
+                              "%1>FILE")
+            .arg(descriptor);
+    }
+    return {};
+}
+
+// Standard input holds one picture only; bytes of a type are no picture of
+// the application's own.
 QString CopyInputsProblem(const Invocation& invocation)
 {
     const QString path = invocation.arguments.value(0, QStringLiteral("-"));
+    if (invocation.Has(QStringLiteral("private")) && invocation.Has(QStringLiteral("type"))) {
+        return QStringLiteral("--private goes with a picture to copy, not with -t TYPE");
+    }
     if (invocation.Has(QStringLiteral("private")) && IsStandardStream(path) &&
         IsStandardStream(invocation.Value(QStringLiteral("private")))) {
         return QStringLiteral("IMAGE and --private IMAGE2 cannot both be standard input");
     }
-    return {};
+    if (invocation.Has(QStringLiteral("type"))) {
+        if (const QString problem = CopyTypeProblem(invocation.Value(QStringLiteral("type"))); !problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return ReadyProblem(invocation);
 }
 
 std::vector<CommandDefinition> MakeCommands()
@@ -66,7 +99,7 @@ std::vector<CommandDefinition> MakeCommands()
             .Option(OptionDefinition(QStringLiteral("codec"))
                         .TakesValue(QStringLiteral("ID"))
                         .Description(QStringLiteral("a codec text identifier (for example png or mjpeg)")))
-            .Argument(QStringLiteral("EXT"), QStringLiteral("a file extension without the dot"))
+            .Argument(QStringLiteral("EXT"), QStringLiteral("a file extension, with or without the dot (png, .png)"))
             .ArgumentCount(1, 1));
 
     commands.push_back(
@@ -75,7 +108,7 @@ std::vector<CommandDefinition> MakeCommands()
             .Summary(QStringLiteral("the save settings of a new file of that extension, one a line"))
             .Description(QStringLiteral("Prints the save settings the library chooses for a new file with the "
                                         "extension (no settings held\nyet), one object a line."))
-            .Argument(QStringLiteral("EXT"), QStringLiteral("a file extension without the dot"))
+            .Argument(QStringLiteral("EXT"), QStringLiteral("a file extension, with or without the dot (png, .png)"))
             .ArgumentCount(1, 1));
 
     commands.push_back(
@@ -94,27 +127,33 @@ std::vector<CommandDefinition> MakeCommands()
 
     commands.push_back(
         CommandDefinition(QStringLiteral("copy"), &RunCopy)
-            .Synopsis(QStringLiteral("[IMAGE|-] [--private IMAGE2] [--serve SECONDS] [--foreground]"))
-            .Summary(QStringLiteral("put IMAGE on the clipboard and serve it"))
+            .Synopsis(QStringLiteral("[IMAGE|-] [--private IMAGE2] [-t TYPE] [--serve SECONDS] [--foreground] "
+                                     "[--ready-fd FD]"))
+            .Summary(QStringLiteral("put IMAGE (or a file's bytes as TYPE) on the clipboard and serve it"))
             .Description(QStringLiteral("Puts IMAGE (or the image on standard input) on the clipboard, and IMAGE2 as "
-                                        "this application's\nprivate pixmap. Returns once the clipboard is taken "
-                                        "while a background process serves it until\nanother program takes or "
-                                        "clears the clipboard, or SECONDS pass."))
+                                        "this application's\nprivate pixmap; with -t, the file's bytes unchanged as "
+                                        "TYPE. Returns once the clipboard is\ntaken while a background process "
+                                        "serves it until another program takes or clears the\nclipboard, or SECONDS "
+                                        "pass."))
             .Option(
                 OptionDefinition(QStringLiteral("private"))
                     .TakesValue(QStringLiteral("IMAGE2"))
                     .Description(QStringLiteral("an image offered to applications of the same name and number only")))
+            .Option(TypeOption(QStringLiteral("offer the file's bytes, unchanged, as this type (text/plain, "
+                                              "image/png ...)")))
             .Option(ServeOption())
             .Option(ForegroundOption())
+            .Option(ReadyOption())
             .Argument(QStringLiteral("IMAGE"),
-                      QStringLiteral("the image file every application can paste; - or nothing: standard input"))
+                      QStringLiteral("the image file every application can paste (with -t: any file); - or nothing: "
+                                     "standard input"))
             .ArgumentCount(0, 1)
             .Check(&CopyInputsProblem)
             .UsesClipboard());
 
     commands.push_back(
         CommandDefinition(QStringLiteral("copy-items"), &RunCopyItems)
-            .Synopsis(QStringLiteral("[FILE|-] [--serve SECONDS] [--foreground]"))
+            .Synopsis(QStringLiteral("[FILE|-] [--serve SECONDS] [--foreground] [--ready-fd FD]"))
             .Summary(QStringLiteral("put bytes on the clipboard as scene items and serve them"))
             .Description(QStringLiteral("Puts every byte of FILE, or of standard input, on the clipboard as scene "
                                         "items. Returns once the\nclipboard is taken while a background process "
@@ -122,13 +161,17 @@ std::vector<CommandDefinition> MakeCommands()
                                         "SECONDS pass."))
             .Option(ServeOption())
             .Option(ForegroundOption())
+            .Option(ReadyOption())
             .Argument(QStringLiteral("FILE"), QStringLiteral("the bytes to copy; - or nothing: standard input"))
             .ArgumentCount(0, 1)
+            .Check(&ReadyProblem)
             .UsesClipboard());
 
     commands.push_back(CommandDefinition(QStringLiteral("probe"), &RunProbe)
                            .Summary(QStringLiteral("print NoData, Image or SceneItems"))
-                           .Description(QStringLiteral("Prints what a paste would yield: NoData, Image or SceneItems."))
+                           .Description(QStringLiteral("Prints what a paste would yield: NoData, Image or SceneItems. "
+                                                       "Exits with 0 for Image, 3 for\nNoData, 4 for SceneItems, "
+                                                       "and 1 when it cannot tell."))
                            .UsesClipboard());
 
     commands.push_back(
@@ -148,8 +191,9 @@ std::vector<CommandDefinition> MakeCommands()
     commands.push_back(
         CommandDefinition(QStringLiteral("types"), &RunTypes)
             .Summary(QStringLiteral("list the types the clipboard offers, one a line"))
-            .Description(QStringLiteral("Prints every type (MIME type) the clipboard's content is offered in, one a "
-                                        "line, in the owner's order."))
+            .Description(QStringLiteral("Prints every type the clipboard's content can be pasted as (paste -t "
+                                        "TYPE), one a line, in the\nowner's order; the selection protocol's own "
+                                        "targets are left out."))
             .UsesClipboard());
 
     commands.push_back(

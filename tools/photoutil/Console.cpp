@@ -1,6 +1,8 @@
 // The standard streams, files and messages of one run, the same on every system.
 #include "Console.h"
 
+#include "ToolName.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -47,7 +49,7 @@ void Say(std::ostream& stream, const QString& line)
 
 int Fail(const Console& console, const QString& command, const QString& message)
 {
-    Say(console.err, QStringLiteral("photoutil: %1: %2").arg(command, message));
+    Say(console.err, QStringLiteral("%1: %2: %3").arg(ToolName(), command, message));
     return ExitFailure;
 }
 

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "Pictures.h"
 #include "Platform.h"
+#include "Progress.h"
 
 namespace PhotoUtilTool {
 
@@ -17,15 +18,17 @@ int RunLoad(const Invocation& invocation, const Console& console)
     if (format.isEmpty()) {
         return Fail(console, name, reason);
     }
-    QPixmap pixmap;
-    {
+    const bool shown = !invocation.globals.quiet;
+    const QPixmap pixmap = WithProgress(shown, QStringLiteral("loading the picture"), [&] {
         const DecoderChatterHidden hidden(invocation.globals.verbosity > 0);
-        pixmap = LoadPicture(console, path, reason);
-    }
+        return LoadPicture(console, path, reason);
+    });
     if (pixmap.isNull()) {
         return Fail(console, name, reason);
     }
-    const QByteArray bytes = EncodePicture(pixmap, format);
+    const QByteArray bytes =
+        WithProgress(shown, QStringLiteral("encoding the picture as %1").arg(QString::fromLatin1(format.toUpper())),
+                     [&] { return EncodePicture(pixmap, format); });
     if (bytes.isEmpty()) {
         return Fail(console, name,
                     QStringLiteral("cannot encode the picture as %1").arg(QString::fromLatin1(format.toUpper())));

@@ -4,10 +4,12 @@
 
 #include <PhotoUtil/Clipboard/Clipboard.h>
 #include <PhotoUtil/Clipboard/PictureMeasure_p.h>
+#include <PhotoUtil/Clipboard/Png/PngChunks_p.h>
 #include <PhotoUtil/Clipboard/Png/PngEncoder_p.h>
 #include <PhotoUtil/ImageUtils.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <glog/logging.h>
 #include <limits>
+#include <map>
 
 namespace PhotoUtilTool {
 
@@ -110,6 +113,118 @@ QString BudgetProblem(QIODevice& device, const PictureBytesAt& bytesAt, const QS
     return {};
 }
 
+// The header chunks of a PNG that say its colour space, read up to the first
+// pixels, and Qt's reading of them from a one-pixel PNG that carries them:
+// the colour space Qt's reader would give the whole picture.
+QColorSpace PngColourSpace(QIODevice& device)
+{
+    constexpr qint64 MostChunkBytes = 16 * 1024 * 1024;
+    if (device.read(8) != Vexaro::PhotoUtil::Png::Signature()) {
+        return {};
+    }
+    QByteArray tiny = Vexaro::PhotoUtil::Png::Signature();
+    const char ihdr[13] = {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0};
+    Vexaro::PhotoUtil::Png::AppendChunk(tiny, "IHDR", ihdr, sizeof ihdr);
+    bool any = false;
+    for (;;) {
+        const QByteArray head = device.read(8);
+        if (head.size() != 8) {
+            return {};
+        }
+        const auto* b = reinterpret_cast<const uchar*>(head.constData());
+        const qint64 size = (qint64(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+        const QByteArray type = head.mid(4, 4);
+        if (type == "IDAT" || type == "IEND" || size > MostChunkBytes) {
+            break;
+        }
+        const QByteArray data = device.read(size + 4); // and its CRC
+        if (data.size() != size + 4) {
+            return {};
+        }
+        if (type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM") {
+            Vexaro::PhotoUtil::Png::AppendChunk(tiny, type.constData(), data.constData(), static_cast<size_t>(size));
+            any = true;
+        }
+    }
+    if (!any) {
+        return {};
+    }
+    // One RGB pixel, filter byte first, as a zlib stream (qCompress puts its
+    // own length before it).
+    const QByteArray pixel = qCompress(QByteArray(4, '\0')).mid(4);
+    Vexaro::PhotoUtil::Png::AppendChunk(tiny, "IDAT", pixel.constData(), static_cast<size_t>(pixel.size()));
+    Vexaro::PhotoUtil::Png::AppendChunk(tiny, "IEND", nullptr, 0);
+    return QImage::fromData(tiny, "PNG").colorSpace();
+}
+
+// A JPEG's ICC profile: the APP2 segments marked ICC_PROFILE, in their order,
+// read up to the first scan.
+QColorSpace JpegColourSpace(QIODevice& device)
+{
+    if (device.read(2) != QByteArray("\xff\xd8", 2)) {
+        return {};
+    }
+    static const QByteArray mark("ICC_PROFILE\0", 12);
+    std::map<int, QByteArray> parts;
+    for (;;) {
+        const QByteArray marker = device.read(2);
+        if (marker.size() != 2 || uchar(marker[0]) != 0xff) {
+            break;
+        }
+        const uchar kind = uchar(marker[1]);
+        if (kind == 0xd8 || (kind >= 0xd0 && kind <= 0xd7) || kind == 0x01 || kind == 0xff) {
+            continue;
+        }
+        if (kind == 0xda || kind == 0xd9) {
+            break;
+        }
+        const QByteArray length = device.read(2);
+        if (length.size() != 2) {
+            break;
+        }
+        const int size = (uchar(length[0]) << 8 | uchar(length[1])) - 2;
+        if (size < 0) {
+            break;
+        }
+        const QByteArray segment = device.read(size);
+        if (segment.size() != size) {
+            break;
+        }
+        if (kind == 0xe2 && segment.startsWith(mark) && segment.size() > 14) {
+            parts[uchar(segment[12])] = segment.mid(14);
+        }
+    }
+    QByteArray profile;
+    for (const auto& part : parts) {
+        profile += part.second;
+    }
+    return profile.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(profile);
+}
+
+// The colour space a PNG or JPEG file says it is in, which the library's
+// loader does not carry into its pixmap; invalid when it says none.
+QColorSpace DeclaredColourSpace(QIODevice& device)
+{
+    if (!device.seek(0)) {
+        return {};
+    }
+    const QByteArray start = device.peek(2);
+    if (start == QByteArray("\xff\xd8", 2)) {
+        return JpegColourSpace(device);
+    }
+    return PngColourSpace(device);
+}
+
+QPixmap WithColourSpace(const QPixmap& pixmap, const QColorSpace& space)
+{
+    if (pixmap.isNull() || !space.isValid()) {
+        return pixmap;
+    }
+    QImage image = pixmap.toImage();
+    image.setColorSpace(space);
+    return QPixmap::fromImage(std::move(image));
+}
+
 } // namespace
 
 QPixmap LoadPicture(const Console& console, const QString& path, QString& reason)
@@ -136,8 +251,9 @@ QPixmap LoadPicture(const Console& console, const QString& path, QString& reason
         if (!reason.isEmpty()) {
             return {};
         }
+        const QColorSpace space = DeclaredColourSpace(buffer);
         buffer.close();
-        pixmap = Vexaro::PhotoUtil::ImageUtils::LoadPixmap(bytes);
+        pixmap = WithColourSpace(Vexaro::PhotoUtil::ImageUtils::LoadPixmap(bytes), space);
     } else {
         // The loader would tell a file it cannot open as missing; say what it is.
         QFile file;
@@ -148,8 +264,9 @@ QPixmap LoadPicture(const Console& console, const QString& path, QString& reason
         if (!reason.isEmpty()) {
             return {};
         }
+        const QColorSpace space = DeclaredColourSpace(file);
         file.close();
-        pixmap = Vexaro::PhotoUtil::ImageUtils::LoadPixmap(path);
+        pixmap = WithColourSpace(Vexaro::PhotoUtil::ImageUtils::LoadPixmap(path), space);
     }
     if (pixmap.isNull()) {
         const QString why = problem.Text();

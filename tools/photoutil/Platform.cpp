@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "Console.h"
+#include "ToolName.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,25 +16,27 @@ std::atomic<bool> g_applicationCreated{false};
 // Set once, before the handler is installed.
 bool g_wayland = false;
 bool g_windows = false;
+QByteArray g_prefix; // "photoutil: COMMAND: ", as the command's other error lines begin
 
 void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtFatalMsg) {
         QByteArray line;
         if (!g_applicationCreated && g_wayland) {
-            QByteArray display = qgetenv("WAYLAND_DISPLAY");
-            if (display.isEmpty()) {
-                display = "wayland-0";
-            }
-            line = "photoutil: cannot connect to the Wayland compositor '" + display +
-                   "' (is a compositor running there?)\n";
+            const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+            line = display.isEmpty() ? g_prefix + "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set "
+                                                  "(and wayland-0 does not answer)\n"
+                                     : g_prefix + "cannot connect to the Wayland compositor '" + display +
+                                           "' (is a compositor running there?)\n";
         } else if (!g_applicationCreated && g_windows) {
-            line = "photoutil: Qt's windows platform did not start (is platforms\\qwindows.dll beside the program?)\n";
+            line = g_prefix + "Qt's windows platform did not start (is platforms\\qwindows.dll beside the program?)\n";
         } else if (!g_applicationCreated) {
             const QByteArray display = qgetenv("DISPLAY");
-            line = "photoutil: cannot open the X display '" + display + "' (is an X server running there?)\n";
+            line = display.isEmpty()
+                       ? g_prefix + "cannot open an X display: DISPLAY is not set\n"
+                       : g_prefix + "cannot open the X display '" + display + "' (is an X server running there?)\n";
         } else {
-            line = "photoutil: Qt stopped: " + message.section(QLatin1Char('\n'), 0, 0).toUtf8() + '\n';
+            line = g_prefix + "Qt stopped: " + message.section(QLatin1Char('\n'), 0, 0).toUtf8() + '\n';
         }
         WriteErrorLine(line);
         EndAtOnce(ExitFailure);
@@ -67,8 +70,9 @@ PlatformChoice ChoosePlatform(bool usesClipboard, const std::function<QString(co
                            "(WAYLAND_DISPLAY), and neither is set")};
 }
 
-void InstallQtMessageHandler(bool showWarnings, const QString& platform)
+void InstallQtMessageHandler(bool showWarnings, const QString& platform, const QString& command)
 {
+    g_prefix = (ToolName() + QStringLiteral(": ") + command + QStringLiteral(": ")).toUtf8();
     g_showWarnings = showWarnings;
     g_wayland = platform.startsWith(QLatin1String("wayland"));
     g_windows = platform == QLatin1String("windows");

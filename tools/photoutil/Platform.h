@@ -28,8 +28,9 @@ QString NativeClipboardPlatform();
 // dump Qt's diagnostics on its users); a fatal message becomes one line and
 // the exit code of a failure. Before the application object exists a fatal
 // message means the display could not be opened; platform (Qt's name, or
-// empty for Qt's own choice) tells which kind of display it was.
-void InstallQtMessageHandler(bool showWarnings, const QString& platform);
+// empty for Qt's own choice) tells which kind of display it was. The line
+// begins as the command's other error lines do.
+void InstallQtMessageHandler(bool showWarnings, const QString& platform, const QString& command);
 void MarkApplicationCreated();
 
 // While it exists (and when not verbose), what decoders write straight to the

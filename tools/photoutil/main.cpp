@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "Platform.h"
+#include "ToolName.h"
 #include "Wayland/Session.h"
 
 #include <QCoreApplication>
@@ -64,10 +65,15 @@ int main(int argc, char** argv)
         return ExitSuccess;
     }
     if (parsed.kind == ParseResult::Kind::Error) {
-        Say(console.err, QStringLiteral("photoutil: %1 (see photoutil --help)").arg(parsed.text));
+        Say(console.err, QStringLiteral("%1: %2 (see %1 --help)").arg(ToolName(), parsed.text));
         return ExitUsage;
     }
     const Invocation& invocation = parsed.invocation;
+    // On the platform the user asked for, before anything is started for it.
+    if (const QString problem = UserPlatformProblem(*invocation.command, qEnvironmentVariable("QT_QPA_PLATFORM"));
+        !problem.isEmpty()) {
+        return Fail(console, invocation.command->name, problem);
+    }
 
     PlatformChoice platform =
         ChoosePlatform(invocation.command->usesClipboard, [](const char* name) { return qEnvironmentVariable(name); });
@@ -94,7 +100,7 @@ int main(int argc, char** argv)
     }
 
     const bool verbose = invocation.globals.verbosity > 0;
-    InstallQtMessageHandler(verbose, qEnvironmentVariable("QT_QPA_PLATFORM"));
+    InstallQtMessageHandler(verbose, qEnvironmentVariable("QT_QPA_PLATFORM"), invocation.command->name);
     InitLogging(argv[0], verbose);
 
     // Qt reads its own options (-display, -name ...) from the arguments it is

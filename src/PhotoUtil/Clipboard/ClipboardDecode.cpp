@@ -44,7 +44,7 @@ std::function<void(const QString&)>& FileCheckedHook()
 
 bool PictureWithinBudget(QImageReader& reader, const PictureBytesAt& bytesAt)
 {
-    const PictureMeasure measure = MeasurePicture(reader, bytesAt, CurrentClipboardDecodeBudget());
+    const PictureMeasure measure = MeasurePicture(reader, bytesAt, ClipboardDecodeBudget());
     switch (measure.verdict) {
     case PictureMeasure::Fits:
         return true;
@@ -52,7 +52,7 @@ bool PictureWithinBudget(QImageReader& reader, const PictureBytesAt& bytesAt)
         WarnSizeUnknown(measure.format);
         return false;
     case PictureMeasure::TooLarge:
-        Log::WarnPictureTooLarge(measure.width, measure.height, CurrentClipboardDecodeBudget());
+        Log::WarnPictureTooLarge(measure.width, measure.height, ClipboardDecodeBudget());
         return false;
     }
     return false;

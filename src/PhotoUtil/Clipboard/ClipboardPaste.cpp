@@ -8,10 +8,10 @@ namespace Vexaro::PhotoUtil {
 void GetClipboardData(IClipboardUser& client, const Util::ImageUtils& converter)
 {
     SourceReads reads(client);
-    const SourceChoice choice = WalkPaste([&reads](const ClipboardSource& source) { return source.read(reads); });
-    if (choice.source == nullptr) {
+    const ClipboardSource* decided = WalkPaste([&reads](const ClipboardSource& source) { return source.read(reads); });
+    if (decided == nullptr) {
         client.OnClipboardPixmap(QPixmap());
-    } else if (choice.source->Has(SourceRule::GivesFrame)) {
+    } else if (decided->Has(SourceRule::GivesFrame)) {
         client.OnClipboardPixmap(converter.FrameToPixmap(reads.frame));
     }
 }

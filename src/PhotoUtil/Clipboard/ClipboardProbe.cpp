@@ -11,15 +11,15 @@ void CheckClipboardHasData(IClipboardUser& client)
 {
     SourceReads reads(client);
     reads.Reader().LogFormats();
-    const SourceChoice choice = WalkProbe([&reads](const ClipboardSource& source) {
+    const ClipboardSource* decided = WalkProbe([&reads](const ClipboardSource& source) {
         return source.present(reads) ? SourceYield::Taken : SourceYield::Nothing;
     });
-    if (choice.source == nullptr) {
+    if (decided == nullptr) {
         Log::Verbose(Log::Sites::ClipboardDataNotValid, Log::VerboseDetails, "Clipboard data is not valid");
         client.OnClipboardHasData(ClipboardDataKind::NoData);
         return;
     }
-    client.OnClipboardHasData(choice.source->probeAnswer);
+    client.OnClipboardHasData(decided->probeAnswer);
 }
 
 } // namespace Vexaro::PhotoUtil

@@ -303,18 +303,28 @@ QString LocalFilePath(const QUrl& url)
     return path;
 }
 
+namespace {
+
+// The URL's local path when it names a file the catalogue opens, or empty.
+QString OpenableLocalPath(const QUrl& url)
+{
+    QString path = LocalFilePath(url);
+    return !path.isEmpty() && FormatHelperQt::CanOpenFile(path) ? path : QString();
+}
+
+} // namespace
+
 bool IsOpenableLocalFile(const QUrl& url)
 {
-    const QString path = LocalFilePath(url);
-    return !path.isEmpty() && FormatHelperQt::CanOpenFile(path);
+    return !OpenableLocalPath(url).isEmpty();
 }
 
 boost::intrusive_ptr<Proc::IDataVideo> LoadFrameFromUrl(const QUrl& url)
 {
-    if (!IsOpenableLocalFile(url)) {
+    const QString path = OpenableLocalPath(url);
+    if (path.isEmpty()) {
         return {};
     }
-    const QString path = LocalFilePath(url);
     // One open file from the check to the load: the loader reads the file that
     // was checked and measured, whatever the path names by the time it opens it.
     QFile file;

@@ -2,7 +2,7 @@
 
 #include "PhotoUtil/Clipboard/ClipboardDecode_p.h"
 #include "PhotoUtil/Clipboard/ImageCopyMimeData_p.h"
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -165,12 +165,12 @@ Yield ReadPreferredNativeFormat(SourceReads& reads)
 
 bool HasNativeBitmapSource(SourceReads&)
 {
-    return HasNativeBitmap();
+    return Native::HasNativeBitmap();
 }
 
 Yield ReadNativeBitmapSource(SourceReads& reads)
 {
-    reads.frame = ReadNativeBitmap();
+    reads.frame = Native::ReadNativeBitmap();
     return reads.frame ? Yield::Taken : Yield::Nothing;
 }
 
@@ -190,7 +190,10 @@ const std::vector<ClipboardSource>& ClipboardSources()
 {
     using Kind = ClipboardDataKind;
     namespace Rule = SourceRule;
-    // name, what the probe answers, the rules beside the order, the probe's test, the paste's read
+    // The order of the rows is the one the clipboard's design fixes: what a
+    // host's users see pasted depends on it, so a row is never moved to suit
+    // the code. Each row: name, what the probe answers, the rules beside the
+    // order, the probe's test, the paste's read.
     static const std::vector<ClipboardSource> sources{
         {"own copy", Kind::NoData, Rule::SuiteFormat, nullptr, ReadOwnCopy},
         {"scene items", Kind::SceneItems, Rule::SuiteFormat, HasSceneItems, ReadSceneItems},
@@ -204,46 +207,28 @@ const std::vector<ClipboardSource>& ClipboardSources()
     return sources;
 }
 
-SourceChoice WalkProbe(const SourceQuestion& ask)
+const ClipboardSource* WalkProbe(const SourceQuestion& ask)
 {
     for (const bool first : {true, false}) {
         for (const ClipboardSource& source : ClipboardSources()) {
             if (source.probeAnswer == ClipboardDataKind::NoData || source.Has(SourceRule::ProbedFirst) != first) {
                 continue;
             }
-            switch (ask(source)) {
-            case SourceYield::Taken:
-                return {true, &source};
-            case SourceYield::Unknown:
-                return {false, nullptr};
-            case SourceYield::Nothing:
-            case SourceYield::Vanished:
-                break;
+            if (ask(source) == SourceYield::Taken) {
+                return &source;
             }
         }
     }
-    return {};
+    return nullptr;
 }
 
-SourceChoice WalkPaste(const SourceQuestion& ask)
+const ClipboardSource* WalkPaste(const SourceQuestion& ask)
 {
-    // A frame source that answered Unknown may or may not have kept one.
-    enum class Frame
-    {
-        None,
-        Kept,
-        Perhaps,
-    } frame = Frame::None;
-    const ClipboardSource* framed = nullptr;
+    const ClipboardSource* framed = nullptr; // the source whose frame is kept
     bool suiteFormatsGone = false;
     for (const ClipboardSource& source : ClipboardSources()) {
-        if (source.Has(SourceRule::OnlyWithoutFrame) && frame != Frame::None) {
-            if (frame == Frame::Perhaps) {
-                return {false, nullptr};
-            }
-            continue;
-        }
-        if (source.Has(SourceRule::SuiteFormat) && suiteFormatsGone) {
+        if ((source.Has(SourceRule::OnlyWithoutFrame) && framed != nullptr) ||
+            (source.Has(SourceRule::SuiteFormat) && suiteFormatsGone)) {
             continue;
         }
         switch (ask(source)) {
@@ -254,27 +239,15 @@ SourceChoice WalkPaste(const SourceQuestion& ask)
             break;
         case SourceYield::Taken:
             if (!source.Has(SourceRule::GivesFrame)) {
-                return {true, &source};
+                return &source;
             }
-            if (frame == Frame::None) {
-                frame = Frame::Kept;
+            if (framed == nullptr) {
                 framed = &source;
-            }
-            break;
-        case SourceYield::Unknown:
-            if (!source.Has(SourceRule::GivesFrame)) {
-                return {false, nullptr};
-            }
-            if (frame == Frame::None) {
-                frame = Frame::Perhaps;
             }
             break;
         }
     }
-    if (frame == Frame::Perhaps) {
-        return {false, nullptr};
-    }
-    return {true, framed};
+    return framed;
 }
 
 } // namespace Vexaro::PhotoUtil

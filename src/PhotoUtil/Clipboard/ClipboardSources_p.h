@@ -4,7 +4,8 @@
 // follow. Each row names a source, says whether and how the probe counts it and
 // how the paste reads it; the two walks below apply the rows' rules, so the
 // order is written nowhere else. docs/clipboard.md lists the same names in the
-// same order, and the fuzz check of the paste predicts through the same walks.
+// same order, and the fuzz check of the paste predicts through the same walks
+// (once for each answer a source it cannot be sure of may give).
 //
 // Internal: not installed.
 
@@ -54,7 +55,6 @@ enum class SourceYield : uint8_t
     Nothing,  // not there, or nothing usable: the walk goes on
     Taken,    // the probe found it; the paste delivered it, or kept its frame
     Vanished, // listed, but gone by the time it was read
-    Unknown,  // only a prediction answers this (the fuzz check): it may be either
 };
 
 // The rules a row carries beside its place in the order.
@@ -90,21 +90,15 @@ struct ClipboardSource
 // The sources in order.
 const std::vector<ClipboardSource>& ClipboardSources();
 
-// Which source decides: null when none does (NoData, a null pixmap). Not
-// decided only when an Unknown answer leaves it open.
-struct SourceChoice
-{
-    bool decided = true;
-    const ClipboardSource* source = nullptr;
-};
-
 using SourceQuestion = std::function<SourceYield(const ClipboardSource& source)>;
 
+// Each walk gives the source that decides, or null when none does (NoData, a
+// null pixmap).
 // The probe: the counted sources, those probed first ahead of the others; the
 // first that is there decides.
-SourceChoice WalkProbe(const SourceQuestion& ask);
+const ClipboardSource* WalkProbe(const SourceQuestion& ask);
 // The paste: every source in order under its rules; the first that delivers
 // decides, else the kept frame's source.
-SourceChoice WalkPaste(const SourceQuestion& ask);
+const ClipboardSource* WalkPaste(const SourceQuestion& ask);
 
 } // namespace Vexaro::PhotoUtil

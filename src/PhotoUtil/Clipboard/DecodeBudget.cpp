@@ -11,14 +11,14 @@ std::atomic<uint64_t> g_budget{DefaultClipboardDecodeBudget};
 
 } // namespace
 
-uint64_t CurrentClipboardDecodeBudget()
-{
-    return g_budget.load(std::memory_order_relaxed);
-}
-
-void StoreClipboardDecodeBudget(uint64_t pixels)
+void SetClipboardDecodeBudget(uint64_t pixels)
 {
     g_budget.store(pixels, std::memory_order_relaxed);
+}
+
+uint64_t ClipboardDecodeBudget()
+{
+    return g_budget.load(std::memory_order_relaxed);
 }
 
 bool FitsClipboardDecodeBudget(int64_t width, int64_t height)
@@ -27,7 +27,7 @@ bool FitsClipboardDecodeBudget(int64_t width, int64_t height)
         return true;
     }
     // Both sides are below 2^63, so the division tells without overflow.
-    return static_cast<uint64_t>(width) <= CurrentClipboardDecodeBudget() / static_cast<uint64_t>(height);
+    return static_cast<uint64_t>(width) <= ClipboardDecodeBudget() / static_cast<uint64_t>(height);
 }
 
 } // namespace Vexaro::PhotoUtil

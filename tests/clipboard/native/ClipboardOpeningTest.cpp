@@ -4,8 +4,8 @@
 #include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/Native/ClipboardLock_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <gmock/gmock.h>
@@ -22,11 +22,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using Vexaro::PhotoUtil::ClipboardLock;
-using Vexaro::PhotoUtil::HasNativeBitmap;
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ClipboardLock;
+using Vexaro::PhotoUtil::Native::HasNativeBitmap;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 constexpr uint32_t CfText = 1;
 constexpr uint32_t CfUnicodeText = 13;
@@ -103,7 +103,7 @@ TEST_P(ClipboardOpeningTest, RetriesWithPausesThenAnswersOrLogs)
         // Nothing was opened, so nothing is closed and nothing else is asked.
         EXPECT_EQ(clipboard.Closes(), 0);
         EXPECT_EQ(calls.size(), 10u);
-        EXPECT_THAT(Records(), ElementsAre(ClipboardError("Cannot lock clipboard")));
+        EXPECT_THAT(Records(), ElementsAre(Expected::ClipboardAccess("Cannot lock clipboard")));
     }
 }
 
@@ -320,7 +320,7 @@ TEST_P(RaisedInsideTest, OnlyRuntimeErrorsAreCaughtAndTheClipboardIsClosedEither
 
     if (raised.caught) {
         EXPECT_FALSE(operation.run());
-        EXPECT_THAT(Records(), ElementsAre(ClipboardError(raised.reason)));
+        EXPECT_THAT(Records(), ElementsAre(Expected::ClipboardAccess(raised.reason)));
     } else {
         EXPECT_ANY_THROW(operation.run());
         EXPECT_THAT(Records(), IsEmpty());
@@ -343,12 +343,10 @@ class ClipboardErrorRecordTest : public LogCaptureTest
 
 TEST_F(ClipboardErrorRecordTest, IsOneErrorWithTheReasonAppended)
 {
-    Vexaro::PhotoUtil::LogClipboardError(std::runtime_error("Cannot lock clipboard"));
-    Vexaro::PhotoUtil::LogClipboardError(std::overflow_error(""));
-    EXPECT_THAT(Records(), ElementsAre(LogRecord{"Clipboard/ClipWrapper", 12, google::GLOG_ERROR,
-                                                 "Unable to access clipboard, reason: Cannot lock clipboard"},
-                                       LogRecord{"Clipboard/ClipWrapper", 12, google::GLOG_ERROR,
-                                                 "Unable to access clipboard, reason: "}));
+    Vexaro::PhotoUtil::Native::LogClipboardError(std::runtime_error("Cannot lock clipboard"));
+    Vexaro::PhotoUtil::Native::LogClipboardError(std::overflow_error(""));
+    EXPECT_THAT(Records(),
+                ElementsAre(Expected::ClipboardAccess("Cannot lock clipboard"), Expected::ClipboardAccess("")));
 }
 
 // --- Where there is no Windows clipboard

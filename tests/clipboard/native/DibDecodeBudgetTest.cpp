@@ -7,8 +7,8 @@
 #include "support/ScopedDecodeBudget.h"
 
 #include "PhotoUtil/Clipboard/Clipboard.h"
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/Native/DibConversion_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <framework-lite/FrameControls.h>
@@ -26,20 +26,13 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 using Frame = boost::intrusive_ptr<Vexaro::Proc::IDataVideo>;
 
 constexpr uint64_t Unlimited = std::numeric_limits<uint64_t>::max();
-
-LogRecord TooLarge(int64_t width, int64_t height, uint64_t budget)
-{
-    return {"Clipboard/Clipboard", 150, google::GLOG_WARNING,
-            "Clipboard picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                " pixels exceeds the decode budget of " + std::to_string(budget) + " pixels; not decoded"};
-}
 
 enum class Source
 {
@@ -74,27 +67,30 @@ std::optional<DibBlock> V5Rgb32(int32_t width, int32_t height)
 }
 
 const BudgetCase BudgetCases[] = {
-    {"DibOverBudget", 5, None, [] { return Rgb24(3, 2); }, Source::Nothing, TooLarge(3, 2, 5)},
+    {"DibOverBudget", 5, None, [] { return Rgb24(3, 2); }, Source::Nothing, Expected::PictureTooLarge(3, 2, 5)},
     {"DibExactlyTheBudget", 6, None, [] { return Rgb24(3, 2); }, Source::Dib, std::nullopt},
-    {"TopDownMeasuredByItsRows", 5, None, [] { return Rgb24(3, -2); }, Source::Nothing, TooLarge(3, 2, 5)},
-    {"OnePixelOverANoughtBudget", 0, None, [] { return Rgb24(1, 1); }, Source::Nothing, TooLarge(1, 1, 0)},
-    {"WideOverTall", 299, None, [] { return Rgb24(300, 1); }, Source::Nothing, TooLarge(300, 1, 299)},
+    {"TopDownMeasuredByItsRows", 5, None, [] { return Rgb24(3, -2); }, Source::Nothing,
+     Expected::PictureTooLarge(3, 2, 5)},
+    {"OnePixelOverANoughtBudget", 0, None, [] { return Rgb24(1, 1); }, Source::Nothing,
+     Expected::PictureTooLarge(1, 1, 0)},
+    {"WideOverTall", 299, None, [] { return Rgb24(300, 1); }, Source::Nothing, Expected::PictureTooLarge(300, 1, 299)},
     {"UnlimitedBudget", Unlimited, None, [] { return Rgb24(3, 2); }, Source::Dib, std::nullopt},
-    {"DibV5OverBudget", 7, [] { return V5Rgb32(4, 2); }, None, Source::Nothing, TooLarge(4, 2, 7)},
+    {"DibV5OverBudget", 7, [] { return V5Rgb32(4, 2); }, None, Source::Nothing, Expected::PictureTooLarge(4, 2, 7)},
     // Both refused for size: one record, naming the first.
-    {"BothOverBudget", 5, [] { return V5Rgb32(4, 2); }, [] { return Rgb24(3, 2); }, Source::Nothing, TooLarge(4, 2, 5)},
+    {"BothOverBudget", 5, [] { return V5Rgb32(4, 2); }, [] { return Rgb24(3, 2); }, Source::Nothing,
+     Expected::PictureTooLarge(4, 2, 5)},
     // CF_DIB is tried after CF_DIBV5 is refused for size; the refusal is still told.
     {"DibV5OverBudgetDibWithin", 6, [] { return V5Rgb32(4, 2); }, [] { return Rgb24(3, 2); }, Source::Dib,
-     TooLarge(4, 2, 6)},
+     Expected::PictureTooLarge(4, 2, 6)},
     {"DibV5WithinDibNotRead", 8, [] { return V5Rgb32(4, 2); }, [] { return Rgb24(9, 9); }, Source::DibV5, std::nullopt},
     // A CF_DIBV5 refused for its layout says nothing; CF_DIB's size is told.
     {"DibV5UnreadableDibOverBudget", 5, [] { return std::optional<DibBlock>(DibBlock::V5(4, 2, 16, BiRgb)); },
-     [] { return Rgb24(3, 2); }, Source::Nothing, TooLarge(3, 2, 5)},
+     [] { return Rgb24(3, 2); }, Source::Nothing, Expected::PictureTooLarge(3, 2, 5)},
     {"ColourTableBitmapOverBudget", 5, None,
      [] {
          return std::optional<DibBlock>(DibBlock::Info(3, 2, 32, BiRgb).ColoursUsed(4).Palette({1, 2, 3, 4}));
      },
-     Source::Nothing, TooLarge(3, 2, 5)},
+     Source::Nothing, Expected::PictureTooLarge(3, 2, 5)},
     // A header claiming more rows than its block holds is broken, not too large.
     {"ClaimedSizeOfABrokenBlockIsNotTold", 5, None,
      [] { return std::optional<DibBlock>(DibBlock::Info(3, 2, 24, BiRgb).OverwriteU32(8, 1000)); }, Source::Nothing,
@@ -157,7 +153,7 @@ TEST_F(DibBudgetReadTest, EveryReadTellsItsOwnRefusal)
     clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     EXPECT_FALSE(ReadNativeBitmap());
     EXPECT_FALSE(ReadNativeBitmap());
-    EXPECT_THAT(Records(), ElementsAre(TooLarge(4, 2, 5), TooLarge(4, 2, 5)));
+    EXPECT_THAT(Records(), ElementsAre(Expected::PictureTooLarge(4, 2, 5), Expected::PictureTooLarge(4, 2, 5)));
 }
 
 // The refusal is written when it happens: a failure of the later format does
@@ -170,14 +166,14 @@ TEST_F(DibBudgetReadTest, TheRefusalIsWrittenBeforeTheNextFormatFails)
     const Vexaro::Lite::ScopedThrow failing(Vexaro::Lite::ThrowSite::FrameCreation,
                                             Vexaro::Lite::ThrownKind::StdException, "Out of frames");
     EXPECT_FALSE(ReadNativeBitmap());
-    EXPECT_THAT(Records(), ElementsAre(TooLarge(4, 2, 6), ClipboardError("Out of frames")));
+    EXPECT_THAT(Records(), ElementsAre(Expected::PictureTooLarge(4, 2, 6), Expected::ClipboardAccess("Out of frames")));
 }
 
 TEST_F(DibBudgetReadTest, TheProbeDecodesNothingAndSaysNothing)
 {
     const ScopedDecodeBudget budget(1);
     clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
-    EXPECT_TRUE(Vexaro::PhotoUtil::HasNativeBitmap());
+    EXPECT_TRUE(Vexaro::PhotoUtil::Native::HasNativeBitmap());
     EXPECT_THAT(Records(), IsEmpty());
 }
 
@@ -187,8 +183,8 @@ TEST(DibOverBudgetTest, ConversionHandsBackTheRefusedSizeAndResetsItOtherwise)
     const std::vector<uint8_t> large = DibBlock::Info(4, -2, 24, BiRgb).Build();
     const std::vector<uint8_t> small = DibBlock::Info(3, 2, 24, BiRgb).Build();
     const std::vector<uint8_t> broken = DibBlock::Info(4, 2, 24, BiRgb).OverwriteU32(8, 1000).Build();
-    using Vexaro::PhotoUtil::ConvertDibBlock;
-    using Vexaro::PhotoUtil::DibOverBudget;
+    using Vexaro::PhotoUtil::Native::ConvertDibBlock;
+    using Vexaro::PhotoUtil::Native::DibOverBudget;
 
     std::optional<DibOverBudget> overBudget;
     EXPECT_FALSE(ConvertDibBlock(large.data(), large.size(), &overBudget));

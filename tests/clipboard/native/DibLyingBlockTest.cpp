@@ -5,8 +5,8 @@
 #include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/Native/DibConversion_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <framework-lite/FrameControls.h>
@@ -23,9 +23,9 @@ namespace PhotoUtilTest {
 namespace {
 
 using ::testing::IsEmpty;
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 constexpr std::size_t HeaderSizeField = 0;
 constexpr std::size_t WidthField = 4;
@@ -114,11 +114,11 @@ const LyingCase LyingCases[] = {
     // Too short for the masks the layout reads.
     {"HeaderOf44WithBitFields",
      [] {
-         return DibBlock{44, 3, 2, 32, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
+         return DibBlock::WithHeader(44, 3, 2, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
      }},
     {"HeaderOf51WithBitFields",
      [] {
-         return DibBlock{51, 3, 2, 24, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
+         return DibBlock::WithHeader(51, 3, 2, 24, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build();
      }},
     {"MasksCutAfterInfoHeader",
      [] {
@@ -378,7 +378,7 @@ TEST_P(PlaneHoldsRowsTest, ChecksRowsRowLengthStrideAndMemory)
     const PlaneCase& c = GetParam();
     uint8_t memory[256] = {};
     const WritablePlane plane(c.nullData ? nullptr : memory, c.stride, c.rowLength, c.rows, 1, false);
-    EXPECT_EQ(Vexaro::PhotoUtil::PlaneHoldsRows(plane, c.neededRowLength, c.neededRows), c.holds);
+    EXPECT_EQ(Vexaro::PhotoUtil::Native::PlaneHoldsRows(plane, c.neededRowLength, c.neededRows), c.holds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, PlaneHoldsRowsTest, ::testing::ValuesIn(PlaneCases),
@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Native, PlaneHoldsRowsTest, ::testing::ValuesIn(PlaneCa
 TEST(PlaneContiguousBytesTest, CountsOneRowUnlessTheRowsFollowEachOther)
 {
     uint8_t memory[1024] = {};
-    using Vexaro::PhotoUtil::PlaneContiguousBytes;
+    using Vexaro::PhotoUtil::Native::PlaneContiguousBytes;
     EXPECT_EQ(PlaneContiguousBytes(WritablePlane(memory, 1024, 1024, 1, 4, false)), 1024u);
     EXPECT_EQ(PlaneContiguousBytes(WritablePlane(memory, 4, 4, 256, 4, false)), 1024u);
     EXPECT_EQ(PlaneContiguousBytes(WritablePlane(memory, 8, 4, 128, 4, false)), 4u);

@@ -6,8 +6,8 @@
 #include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/Native/DibConversion_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,11 @@ namespace PhotoUtilTest {
 namespace {
 
 using Vexaro::PixFmt;
-using Vexaro::PhotoUtil::ChooseDibPixelFormat;
-using Vexaro::PhotoUtil::ParseDibHeader;
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ChooseDibPixelFormat;
+using Vexaro::PhotoUtil::Native::ParseDibHeader;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 constexpr PixFmt None = Vexaro::PIX_FMT_NONE;
 constexpr PixFmt Rgb24 = Vexaro::PIX_FMT_RGB24;

@@ -5,8 +5,8 @@
 #include "DibFrameChecks.h"
 #include "NativeClipboardFixture.h"
 
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
 #include "PhotoUtil/Clipboard/Native/DibConversion_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 #include "PhotoUtil/Clipboard/Native/NativeClipboardApi_p.h"
 
 #include <framework-lite/FrameControls.h>
@@ -26,9 +26,9 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using Vexaro::PixFmt;
-using Vexaro::PhotoUtil::ReadNativeBitmap;
 using Vexaro::PhotoUtil::Native::CF_DIB_FORMAT;
 using Vexaro::PhotoUtil::Native::CF_DIBV5_FORMAT;
+using Vexaro::PhotoUtil::Native::ReadNativeBitmap;
 
 constexpr PixFmt Rgb24 = Vexaro::PIX_FMT_RGB24;
 constexpr PixFmt Bgr24 = Vexaro::PIX_FMT_BGR24;
@@ -116,13 +116,12 @@ const FallbackCase FallbackCases[] = {
      }},
     {"HeaderTooShortForItsMasks",
      [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT,
-                    DibBlock{48, 3, 2, 32, BiBitFields}.HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build());
+         c.SetBlock(
+             CF_DIBV5_FORMAT,
+             DibBlock::WithHeader(48, 3, 2, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).Build());
      }},
     {"HeaderBelow40Bytes",
-     [](FakeNativeClipboard& c) {
-         c.SetBlock(CF_DIBV5_FORMAT, DibBlock{12, 3, 2, 24, BiRgb}.Build());
-     }},
+     [](FakeNativeClipboard& c) { c.SetBlock(CF_DIBV5_FORMAT, DibBlock::WithHeader(12, 3, 2, 24, BiRgb).Build()); }},
     {"RowsCut",
      [](FakeNativeClipboard& c) {
          std::vector<uint8_t> bytes = DibBlock::V5(3, 2, 24, BiRgb).Build();
@@ -210,8 +209,7 @@ const std::string LinkedProfileName = "C:\\Windows\\System32\\spool\\drivers\\co
 
 DibBlock WithPixelsLikeTheMasks(DibBlock block)
 {
-    block.pixelBytes.push_back({0, 0, TheMasks});
-    return block;
+    return block.PixelBytes(0, 0, TheMasks);
 }
 
 DibBlock V5WithAlpha(int32_t width, int32_t height)
@@ -219,77 +217,110 @@ DibBlock V5WithAlpha(int32_t width, int32_t height)
     return DibBlock::V5(width, height, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask);
 }
 
-// Each block: header size, width, height, bit count, compression, the header's
-// masks, the masks after the header, colours used, the colour table, trailing
-// bytes, the fourth byte of each pixel, pixel bytes set.
 const LayoutCase LayoutCases[] = {
     {"InfoBitFields24MasksFollow", CF_DIB_FORMAT,
-     DibBlock{40, 5, 3, 24, BiBitFields, {}, {RedMask, GreenMask, BlueMask}}, Bgr24, 52},
-    {"InfoBitFields32RedFirst", CF_DIB_FORMAT, DibBlock{40, 5, 3, 32, BiBitFields, {}, {BlueMask, GreenMask, RedMask}},
-     Rgba, 52},
+     DibBlock::Info(5, 3, 24, BiBitFields).MasksAfterHeader(RedMask, GreenMask, BlueMask), Bgr24, 52},
+    {"InfoBitFields32RedFirst", CF_DIB_FORMAT,
+     DibBlock::Info(5, 3, 32, BiBitFields).MasksAfterHeader(BlueMask, GreenMask, RedMask), Rgba, 52},
     {"InfoHeaderInDibV5MasksFollow", CF_DIBV5_FORMAT,
-     DibBlock{40, 5, 3, 32, BiBitFields, {}, {RedMask, GreenMask, BlueMask}}, Bgra, 52},
-    {"InfoRgb24RowsAfterHeader", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb}, Bgr24, 40},
+     DibBlock::Info(5, 3, 32, BiBitFields).MasksAfterHeader(RedMask, GreenMask, BlueMask), Bgra, 52},
+    {"InfoRgb24RowsAfterHeader", CF_DIB_FORMAT, DibBlock::Info(5, 3, 24, BiRgb), Bgr24, 40},
     {"V5Rgb32RowsAfterHeader", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiRgb, {RedMask, GreenMask, BlueMask, AlphaMask}}, Bgra, 124},
+     DibBlock::V5(5, 3, 32, BiRgb).HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask), Bgra, 124},
     {"V5AlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, AlphaMask}}, Bgra, 124},
+     DibBlock::V5(5, 3, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask), Bgra, 124},
     {"V5NoAlphaMaskRowsAfterHeader", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}}, Bgra, 124},
+     DibBlock::V5(5, 3, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0), Bgra, 124},
     {"V5AlphaMaskMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, AlphaMask}, {RedMask, GreenMask, BlueMask}},
+     DibBlock::V5(5, 3, 32, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask)
+         .MasksAfterHeader(RedMask, GreenMask, BlueMask),
      Bgra, 136},
     {"V5NoAlphaMaskMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}}, Bgra,
-     136},
+     DibBlock::V5(5, 3, 32, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+         .MasksAfterHeader(RedMask, GreenMask, BlueMask),
+     Bgra, 136},
     {"V5RedFirstMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {BlueMask, GreenMask, RedMask, 0}, {BlueMask, GreenMask, RedMask}}, Rgb24,
-     136},
+     DibBlock::V5(5, 3, 24, BiBitFields)
+         .HeaderMasks(BlueMask, GreenMask, RedMask, 0)
+         .MasksAfterHeader(BlueMask, GreenMask, RedMask),
+     Rgb24, 136},
     // A near repeat is pixel data, even with room for the rows behind it.
     {"V5MasksNotQuiteRepeated", CF_DIBV5_FORMAT,
-     DibBlock{
-         124, 4, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 0, {}, 12, 0x80, {{0, 0, NearlyTheMasks}}},
+     DibBlock::V5(4, 3, 32, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+         .TrailingBytes(12)
+         .FourthBytes(0x80)
+         .PixelBytes(0, 0, NearlyTheMasks),
      Bgra, 124},
     // The first pixels repeat the masks exactly, but the block has no room for
     // the rows after them: they are pixels.
     {"V5PixelsThatLookLikeMasks", CF_DIBV5_FORMAT,
-     DibBlock{
-         124, 4, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 0, {}, 0, std::nullopt, {{0, 0, TheMasks}}},
-     Bgra, 124},
+     DibBlock::V5(4, 3, 32, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).PixelBytes(0, 0, TheMasks), Bgra,
+     124},
     {"V4HeaderMasksRepeated", CF_DIBV5_FORMAT,
-     DibBlock{108, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}}, Bgra,
-     120},
+     DibBlock::WithHeader(108, 5, 3, 32, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+         .MasksAfterHeader(RedMask, GreenMask, BlueMask),
+     Bgra, 120},
     {"V5HeaderInDibMasksRepeated", CF_DIB_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}}, Bgr24,
-     136},
+     DibBlock::V5(5, 3, 24, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+         .MasksAfterHeader(RedMask, GreenMask, BlueMask),
+     Bgr24, 136},
     {"V5HeaderInDibRowsAfterHeader", CF_DIB_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}}, Bgr24, 124},
+     DibBlock::V5(5, 3, 24, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0), Bgr24, 124},
     {"ShortestHeaderWithItsOwnMasks", CF_DIBV5_FORMAT,
-     DibBlock{52, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}}, Bgr24, 52},
+     DibBlock::WithHeader(52, 5, 3, 24, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0), Bgr24, 52},
     {"V5RowsFollowTrailingSpace", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 0, {}, 64}, Bgr24, 124},
+     DibBlock::V5(5, 3, 24, BiBitFields).HeaderMasks(RedMask, GreenMask, BlueMask, 0).TrailingBytes(64), Bgr24, 124},
     // True-colour bitmaps with a colour table: the rows follow the table, which
     // follows the header or the masks the layout finds after it.
-    {"InfoRgb24ColourTable", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 56},
-    {"InfoRgb24ColourTableTopDown", CF_DIB_FORMAT, DibBlock{40, 5, -3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 56},
-    {"InfoRgb32ColourTable", CF_DIB_FORMAT, DibBlock{40, 5, 3, 32, BiRgb, {}, {}, 4, ColourTable}, Bgra, 56},
-    {"InfoRgb24OneColour", CF_DIB_FORMAT, DibBlock{40, 5, 3, 24, BiRgb, {}, {}, 1, {ColourTable[0]}}, Bgr24, 44},
+    {"InfoRgb24ColourTable", CF_DIB_FORMAT, DibBlock::Info(5, 3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable), Bgr24,
+     56},
+    {"InfoRgb24ColourTableTopDown", CF_DIB_FORMAT, DibBlock::Info(5, -3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable),
+     Bgr24, 56},
+    {"InfoRgb32ColourTable", CF_DIB_FORMAT, DibBlock::Info(5, 3, 32, BiRgb).ColoursUsed(4).Palette(ColourTable), Bgra,
+     56},
+    {"InfoRgb24OneColour", CF_DIB_FORMAT, DibBlock::Info(5, 3, 24, BiRgb).ColoursUsed(1).Palette({ColourTable[0]}),
+     Bgr24, 44},
     {"InfoBitFields32MasksThenColourTable", CF_DIB_FORMAT,
-     DibBlock{40, 5, 3, 32, BiBitFields, {}, {RedMask, GreenMask, BlueMask}, 4, ColourTable}, Bgra, 68},
+     DibBlock::Info(5, 3, 32, BiBitFields)
+         .MasksAfterHeader(RedMask, GreenMask, BlueMask)
+         .ColoursUsed(4)
+         .Palette(ColourTable),
+     Bgra, 68},
     {"InfoBitFields24RedFirstMasksThenColourTable", CF_DIB_FORMAT,
-     DibBlock{40, 5, 3, 24, BiBitFields, {}, {BlueMask, GreenMask, RedMask}, 4, ColourTable}, Rgb24, 68},
+     DibBlock::Info(5, 3, 24, BiBitFields)
+         .MasksAfterHeader(BlueMask, GreenMask, RedMask)
+         .ColoursUsed(4)
+         .Palette(ColourTable),
+     Rgb24, 68},
     {"V5Rgb32ColourTable", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiRgb, {RedMask, GreenMask, BlueMask, AlphaMask}, {}, 4, ColourTable}, Bgra, 140},
+     DibBlock::V5(5, 3, 32, BiRgb)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, AlphaMask)
+         .ColoursUsed(4)
+         .Palette(ColourTable),
+     Bgra, 140},
     {"V5BitFieldsColourTableAfterHeader", CF_DIBV5_FORMAT,
-     DibBlock{124, 5, 3, 32, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {}, 4, ColourTable}, Bgra, 140},
+     DibBlock::V5(5, 3, 32, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+         .ColoursUsed(4)
+         .Palette(ColourTable),
+     Bgra, 140},
     {"V5BitFieldsMasksRepeatedThenColourTable", CF_DIBV5_FORMAT,
-     DibBlock{
-         124, 5, 3, 24, BiBitFields, {RedMask, GreenMask, BlueMask, 0}, {RedMask, GreenMask, BlueMask}, 4, ColourTable},
+     DibBlock::V5(5, 3, 24, BiBitFields)
+         .HeaderMasks(RedMask, GreenMask, BlueMask, 0)
+         .MasksAfterHeader(RedMask, GreenMask, BlueMask)
+         .ColoursUsed(4)
+         .Palette(ColourTable),
      Bgr24, 152},
-    {"V5HeaderInDibColourTable", CF_DIB_FORMAT, DibBlock{124, 5, 3, 24, BiRgb, {}, {}, 4, ColourTable}, Bgr24, 140},
+    {"V5HeaderInDibColourTable", CF_DIB_FORMAT, DibBlock::V5(5, 3, 24, BiRgb).ColoursUsed(4).Palette(ColourTable),
+     Bgr24, 140},
     // Masks only count for bit fields; a palette sits right after the header.
-    {"PaletteAfterV5Header", CF_DIBV5_FORMAT, DibBlock{124, 5, 3, 8, BiBitFields, {}, {}, 2, {0x00112233, 0x00445566}},
-     Pal8, 132},
+    {"PaletteAfterV5Header", CF_DIBV5_FORMAT,
+     DibBlock::V5(5, 3, 8, BiBitFields).ColoursUsed(2).Palette({0x00112233, 0x00445566}), Pal8, 132},
     // A colour profile after the rows bounds them: the first pixels equal the
     // masks, and the profile would leave room for the rows after them, but
     // before the profile there is none. The same whether the profile is
@@ -518,21 +549,21 @@ INSTANTIATE_TEST_SUITE_P(Native, DibPaletteTest, ::testing::ValuesIn(PaletteCase
 TEST(MakePaletteOpaqueTest, TouchesOnlyTheGivenEntries)
 {
     uint8_t entries[3 * 4] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
-    Vexaro::PhotoUtil::MakePaletteOpaque(entries, 2);
+    Vexaro::PhotoUtil::Native::MakePaletteOpaque(entries, 2);
     EXPECT_THAT(entries, ElementsAreArray({1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 0}));
 }
 
 TEST(MakePaletteOpaqueTest, LeavesAPaletteWithAnyReservedByteExactlyAsItIs)
 {
     uint8_t entries[3 * 4] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 1};
-    Vexaro::PhotoUtil::MakePaletteOpaque(entries, 3);
+    Vexaro::PhotoUtil::Native::MakePaletteOpaque(entries, 3);
     EXPECT_THAT(entries, ElementsAreArray({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 1}));
 }
 
 TEST(MakePaletteOpaqueTest, DoesNothingWithoutEntries)
 {
     uint8_t entries[4] = {1, 2, 3, 0};
-    Vexaro::PhotoUtil::MakePaletteOpaque(entries, 0);
+    Vexaro::PhotoUtil::Native::MakePaletteOpaque(entries, 0);
     EXPECT_THAT(entries, ElementsAreArray({1, 2, 3, 0}));
 }
 
@@ -662,7 +693,7 @@ TEST_F(DibReadingTest, ARuntimeErrorFromTheFrameworkIsLoggedAndGivesNothing)
     const Vexaro::Lite::ScopedThrow failing(Vexaro::Lite::ThrowSite::FrameCreation,
                                             Vexaro::Lite::ThrownKind::StdException, "Out of frames");
     EXPECT_FALSE(ReadNativeBitmap());
-    EXPECT_THAT(Records(), ::testing::ElementsAre(ClipboardError("Out of frames")));
+    EXPECT_THAT(Records(), ::testing::ElementsAre(Expected::ClipboardAccess("Out of frames")));
     EXPECT_EQ(clipboard.CountCalls("GlobalUnlock"), 1u);
 }
 
@@ -671,7 +702,7 @@ TEST_F(DibReadingTest, ARuntimeErrorWhileTheBlockIsLockedIsLoggedAfterItIsUnlock
     clipboard.SetBlock(CF_DIB_FORMAT, DibBlock::Info(3, 2, 24, BiRgb).Build());
     clipboard.ThrowOnNext("GlobalSize", std::make_exception_ptr(std::runtime_error("Invalid handle")));
     EXPECT_FALSE(ReadNativeBitmap());
-    EXPECT_THAT(Records(), ::testing::ElementsAre(ClipboardError("Invalid handle")));
+    EXPECT_THAT(Records(), ::testing::ElementsAre(Expected::ClipboardAccess("Invalid handle")));
     EXPECT_EQ(clipboard.CountCalls("GlobalUnlock"), 1u);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake/FakeNativeClipboard.h"
+#include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -19,11 +20,6 @@ protected:
         EXPECT_EQ(clipboard.SuccessfulOpens(), clipboard.Closes());
         EXPECT_EQ(clipboard.OutstandingLocks(), 0) << "a block was left locked";
         EXPECT_THAT(clipboard.Misuses(), ::testing::IsEmpty());
-    }
-
-    static LogRecord ClipboardError(const std::string& reason)
-    {
-        return {"Clipboard/ClipWrapper", 12, google::GLOG_ERROR, "Unable to access clipboard, reason: " + reason};
     }
 
     ScopedFakeNativeClipboard clipboard;

@@ -9,11 +9,12 @@
 #include "PhotoUtil/Clipboard/Png/PngEncoder_p.h"
 #include "clipboard/ClipboardTestSupport.h"
 #include "clipboard/PrivatePixmapPictures.h"
+#include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
+#include "support/ProcessMemory.h"
 #include "support/TestFiles.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -109,9 +110,7 @@ TEST_F(CopyEncodeFaults, AFailedEncodeServesNothingWithOneWarningARequest)
     LogCapture log;
     EXPECT_TRUE(content->data(PngType).isEmpty());
     EXPECT_TRUE(content->data(PrivateTypeFor(ClientName, ClientNumber)).isEmpty());
-    const std::vector<LogRecord> expected(2,
-                                          LogRecord{"Clipboard/Clipboard", 170, google::GLOG_WARNING,
-                                                    "Clipboard picture could not be encoded as PNG; nothing served"});
+    const std::vector<LogRecord> expected(2, Expected::PngEncodeFailed());
     EXPECT_EQ(log.Records(), expected);
     // The picture itself is still Qt's image data.
     EXPECT_EQ(Pixels(qvariant_cast<QPixmap>(content->imageData())), Pixels(pixmap.toImage()));
@@ -142,20 +141,6 @@ TEST_F(CopyEncodeFaults, CopyReplacedWhileItEncodesLeavesNothingRunningAndTheNew
     EXPECT_EQ(DecodedPng(ClipboardContent()->data(PngType)), DecodedPng(EagerPng(small)));
 }
 
-uint64_t PeakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toULongLong();
-        }
-    }
-    return 0;
-}
-
 // AddressSanitizer keeps freed blocks in quarantine: the peak then says
 // nothing about what the code needed.
 constexpr bool MemoryIsMeasurable()
@@ -173,24 +158,17 @@ constexpr bool MemoryIsMeasurable()
 #endif
 }
 
-// The peak resident size starts again from the current one.
-bool ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 TEST_F(CopyEncodeFaults, ThirtyCopiesInARowNeedAtMostTwoPicturesBeyondTheCopies)
 {
     std::vector<QPixmap> pictures;
     for (int i = 0; i < 3; ++i) {
         pictures.push_back(QPixmap::fromImage(MakePattern(2400 + i, 1800, QImage::Format_ARGB32_Premultiplied)));
     }
-    const uint64_t pictureKb = 2400ull * 1800 * 4 / 1024;
-    if (!ResetPeak()) {
+    const int64_t pictureKb = int64_t{2400} * 1800 * 4 / 1024;
+    if (!ResetPeakResident()) {
         GTEST_SKIP() << "this kernel cannot reset the peak resident size";
     }
-    const uint64_t start = PeakResidentKb();
+    const int64_t start = ProcessStatusKiB("VmHWM");
     for (int i = 0; i < 30; ++i) {
         ExpectIdentity(client, 1);
         CopyToClipboard(client, pictures[static_cast<size_t>(i) % pictures.size()],
@@ -201,7 +179,8 @@ TEST_F(CopyEncodeFaults, ThirtyCopiesInARowNeedAtMostTwoPicturesBeyondTheCopies)
     if (!MemoryIsMeasurable()) {
         std::cout << "[ NOTE     ] peak memory not judged: AddressSanitizer keeps freed memory\n";
     } else {
-        EXPECT_LE(PeakResidentKb() - start, 2 * pictureKb);
+        ASSERT_GE(start, 0) << "no peak resident size in /proc/self/status";
+        EXPECT_LE(ProcessStatusKiB("VmHWM") - start, 2 * pictureKb);
     }
     const QImage last = pictures[29 % pictures.size()].toImage();
     EXPECT_EQ(DecodedPng(png), DecodedPng(EagerPng(QPixmap::fromImage(last))));

@@ -10,7 +10,10 @@
 #include "X11Suite.h"
 #include "clipboard/HandMadePictures.h"
 
+#include "support/ExpectedRecords.h"
 #include "support/LogCapture.h"
+#include "support/ProcessMemory.h"
+#include "support/ScopedDecodeBudget.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>
@@ -88,42 +91,6 @@ qint64 BytesReadSoFar()
     return -1;
 }
 
-// The peak of this process's resident memory is set back to what it holds now.
-bool ResetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
-// The peak of resident memory since the last reset, in KiB.
-qint64 PeakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
-qint64 ResidentMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
 QByteArray UriLine(const QString& path)
 {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "\r\n";
@@ -139,23 +106,17 @@ struct PasteOutcome
     int Callbacks() const { return pixmaps + sceneItems; }
 };
 
-class HostileOwnerTest : public ::testing::Test
+class HostileOwnerTest : public LogCaptureTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.IsValid());
-        savedVerbosity = FLAGS_v;
         picturePath = folder.Save(QStringLiteral("picture.png"), picture, "PNG");
         ASSERT_FALSE(picturePath.isEmpty());
     }
 
-    void TearDown() override
-    {
-        owner.Stop();
-        FLAGS_v = savedVerbosity;
-        Vexaro::PhotoUtil::SetClipboardDecodeBudget(DefaultBudget);
-    }
+    void TearDown() override { owner.Stop(); }
 
     static QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
@@ -169,7 +130,7 @@ protected:
         ASSERT_TRUE(TakeClipboard()) << "this process could not take the clipboard";
         const QString problem = owner.Start(setup, folder.Path(QString()));
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-        capture.Clear();
+        ClearRecords();
     }
 
     void ExpectIdentity()
@@ -222,8 +183,6 @@ protected:
     HostileOwner owner;
     StrictClient client;
     const Vexaro::Util::ImageUtils converter;
-    LogCapture capture;
-    int savedVerbosity = 0;
     const QImage picture = MakePattern(12, 7);
     QString picturePath;
 };
@@ -329,7 +288,7 @@ TEST_P(StubbornOwner, EveryCallAnswersOnceAndAsksLittle)
     EXPECT_EQ(owner.Count(Targets), 1) << owner.DescribeCounts().toStdString();
     EXPECT_EQ(PictureRequests(owner), 0) << owner.DescribeCounts().toStdString();
     EXPECT_LE(owner.Total(), c.probeRequests) << owner.DescribeCounts().toStdString();
-    std::vector<LogRecord> records = capture.Records();
+    std::vector<LogRecord> records = Records();
     const std::vector<LogRecord> probeFailures = RecordsAt(records, ReadFailedLine);
     EXPECT_EQ(probeFailures.size(), static_cast<size_t>(c.probeReadFailures)) << ::testing::PrintToString(records);
     EXPECT_TRUE(RecordsAt(records, TooLargeLine).empty());
@@ -340,7 +299,7 @@ TEST_P(StubbornOwner, EveryCallAnswersOnceAndAsksLittle)
     EXPECT_EQ(pasted.sceneItems, 0) << "scene items that never came are no scene items";
     EXPECT_EQ(owner.Count(Targets), 1) << owner.DescribeCounts().toStdString();
     EXPECT_LE(owner.Total(), c.pasteRequests) << owner.DescribeCounts().toStdString();
-    records = capture.Records();
+    records = Records();
     const std::vector<LogRecord> pasteFailures = RecordsAt(records, ReadFailedLine);
     EXPECT_EQ(pasteFailures.size(), static_cast<size_t>(c.pasteReadFailures)) << ::testing::PrintToString(records);
     for (const LogRecord& failure : probeFailures) {
@@ -466,7 +425,7 @@ TEST_P(PictureBomb, IsMeasuredAndRefusedWithoutDecoding)
 {
     const BombCase& c = GetParam();
     const uint64_t budget = c.budget != 0 ? c.budget : DefaultBudget;
-    Vexaro::PhotoUtil::SetClipboardDecodeBudget(budget);
+    const ScopedDecodeBudget scopedBudget(budget);
     ASSERT_EQ(Vexaro::PhotoUtil::ClipboardDecodeBudget(), budget);
 
     const QString bomb = c.inIcon ? IconFile(c.bomb) : BombFile(c.bomb);
@@ -511,14 +470,14 @@ TEST_P(PictureBomb, IsMeasuredAndRefusedWithoutDecoding)
         EXPECT_EQ(owner.Count(bombType), 0)
             << "a probe decodes nothing, so it asks for no picture: " << owner.DescribeCounts().toStdString();
     }
-    EXPECT_TRUE(RecordsAt(capture.Records(), TooLargeLine).empty()) << ::testing::PrintToString(capture.Records());
+    EXPECT_TRUE(RecordsAt(Records(), TooLargeLine).empty()) << ::testing::PrintToString(Records());
 
     StartOwner(setup);
     // Decoding even the smallest of them would take 500 MiB of pixels.
-    ASSERT_TRUE(ResetPeakMemory());
-    const qint64 residentBefore = ResidentMemoryKiB();
+    ASSERT_TRUE(ResetPeakResident());
+    const int64_t residentBefore = ProcessStatusKiB("VmRSS");
     const PasteOutcome pasted = Paste();
-    const qint64 peakGrowthKiB = PeakMemoryKiB() - residentBefore;
+    const int64_t peakGrowthKiB = ProcessStatusKiB("VmHWM") - residentBefore;
     EXPECT_LT(peakGrowthKiB, 128 * 1024) << "the paste's memory grew by " << peakGrowthKiB << " KiB";
     if (c.fallback) {
         ExpectThePicture(pasted);
@@ -526,11 +485,8 @@ TEST_P(PictureBomb, IsMeasuredAndRefusedWithoutDecoding)
         ExpectNullPixmap(pasted);
     }
     EXPECT_EQ(owner.Count(Targets), 1) << owner.DescribeCounts().toStdString();
-    const std::vector<LogRecord> records = capture.Records();
-    const LogRecord expected{Source, TooLargeLine, google::GLOG_WARNING,
-                             "Clipboard picture of " + std::to_string(c.bomb.width) + "x" +
-                                 std::to_string(c.bomb.height) + " pixels exceeds the decode budget of " +
-                                 std::to_string(budget) + " pixels; not decoded"};
+    const std::vector<LogRecord> records = Records();
+    const LogRecord expected = Expected::PictureTooLarge(c.bomb.width, c.bomb.height, budget);
     EXPECT_THAT(RecordsAt(records, TooLargeLine), ::testing::ElementsAre(expected))
         << ::testing::PrintToString(records);
 }
@@ -701,12 +657,11 @@ TEST_F(HostileOwnerTest, FormatNamesAreLoggedOneLineEachWithControlsEscaped)
     setup.targets = QStringList{SceneItemsMimeType, forged, controls, Targets};
 
     StartOwner(setup);
-    FLAGS_v = 30;
+    SetVerbosity(30);
     EXPECT_EQ(Probe(), ClipboardDataKind::SceneItems);
-    FLAGS_v = savedVerbosity;
     EXPECT_EQ(owner.Count(Targets), 1) << owner.DescribeCounts().toStdString();
 
-    const std::vector<LogRecord> records = capture.Records();
+    const std::vector<LogRecord> records = Records();
     std::vector<std::string> names;
     for (const LogRecord& record : RecordsAt(records, FormatNameLine)) {
         EXPECT_EQ(record.severity, google::GLOG_INFO);

@@ -232,7 +232,7 @@ TEST_F(ToolOnWindows, VersionIsOneLineOnStandardOutput)
     ASSERT_TRUE(version.ended);
     EXPECT_EQ(version.code, 0) << version.err.toStdString();
     // Standard output is binary: the line ends as the tool wrote it.
-    EXPECT_EQ(version.out, QByteArray("photoutil " PHOTOUTIL_TOOL_VERSION "\n"));
+    EXPECT_EQ(version.out, QByteArray(PHOTOUTIL_TOOL_NAME " " PHOTOUTIL_TOOL_VERSION "\n"));
     EXPECT_EQ(version.err, QByteArray());
 }
 
@@ -302,18 +302,22 @@ TEST_P(ToolFails, WithOneLineAndItsCode)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFails,
     ::testing::Values(
-        FailureCase{"MissingFile", {"load", "absent.png"}, 1, "photoutil: load: 'absent.png' does not exist"},
-        FailureCase{"Folder", {"load", "folder"}, 1, "photoutil: load: 'folder' is a directory"},
-        FailureCase{"Device", {"load", "NUL"}, 1, "photoutil: load: 'NUL' is not a regular file"},
         FailureCase{
-            "UnknownCommand", {"frobnicate"}, 2, "photoutil: unknown command 'frobnicate' (see photoutil --help)"},
+            "MissingFile", {"load", "absent.png"}, 1, PHOTOUTIL_TOOL_NAME ": load: 'absent.png' does not exist"},
+        FailureCase{"Folder", {"load", "folder"}, 1, PHOTOUTIL_TOOL_NAME ": load: 'folder' is a directory"},
+        FailureCase{"Device", {"load", "NUL"}, 1, PHOTOUTIL_TOOL_NAME ": load: 'NUL' is not a regular file"},
+        FailureCase{"UnknownCommand",
+                    {"frobnicate"},
+                    2,
+                    PHOTOUTIL_TOOL_NAME ": unknown command 'frobnicate' (see " PHOTOUTIL_TOOL_NAME " --help)"},
         // The background process fails before it serves: the command
         // returns its code, and its line comes through the shared error stream.
-        FailureCase{"CopyOfAMissingFile", {"copy", "absent.png"}, 1, "photoutil: copy: 'absent.png' does not exist"},
+        FailureCase{
+            "CopyOfAMissingFile", {"copy", "absent.png"}, 1, PHOTOUTIL_TOOL_NAME ": copy: 'absent.png' does not exist"},
         FailureCase{"CopyOfText",
                     {"copy", "words.txt"},
                     1,
-                    "photoutil: copy: cannot read an image from 'words.txt': Unsupported image format"}),
+                    PHOTOUTIL_TOOL_NAME ": copy: cannot read an image from 'words.txt': Unsupported image format"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- The copy, served in the background -------------------------------------

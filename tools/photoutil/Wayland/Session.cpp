@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "Platform.h"
+#include "ToolName.h"
 #include "Wayland/OfferMimeData.h"
 #include "Wayland/Transfer.h"
 
@@ -558,8 +559,8 @@ QString Session::Private::TakeFocus()
     xdg_surface_add_listener(shellSurface, &ShellSurfaceListener, this);
     toplevel = xdg_surface_get_toplevel(shellSurface);
     xdg_toplevel_add_listener(toplevel, &ToplevelListener, this);
-    xdg_toplevel_set_title(toplevel, "photoutil");
-    xdg_toplevel_set_app_id(toplevel, "photoutil");
+    xdg_toplevel_set_title(toplevel, PHOTOUTIL_TOOL_NAME);
+    xdg_toplevel_set_app_id(toplevel, PHOTOUTIL_TOOL_NAME);
     wl_surface_commit(surface);
     if (!DispatchUntil([this] { return focused; }, FocusWaitMilliseconds)) {
         if (broken) {
@@ -623,7 +624,7 @@ void Session::Private::ListenToQtLoop()
         if (!Pump(0)) {
             // As when Qt's own connection breaks: nothing more can come, and
             // a watch would wait for nothing.
-            WriteErrorLine("photoutil: the Wayland compositor closed the connection\n");
+            WriteErrorLine((ToolName() + QStringLiteral(": the Wayland compositor closed the connection\n")).toUtf8());
             EndAtOnce(ExitFailure);
         }
     });

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
 ClipboardLock::ClipboardLock(Native::WindowHandle owner) : m_api(Native::CurrentNativeClipboardApi())
 {
@@ -35,4 +35,4 @@ bool ClipboardLock::IsBitmapAvailable() const
     return false;
 }
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

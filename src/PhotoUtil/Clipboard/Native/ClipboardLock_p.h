@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
 // Holds the Windows clipboard open for one test or one read. Another program
 // may hold the clipboard for a moment, so opening is retried a few times with a
@@ -35,4 +35,4 @@ private:
     bool m_locked = false;
 };
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

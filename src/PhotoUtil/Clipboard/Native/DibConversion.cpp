@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
 namespace {
 
@@ -590,4 +590,4 @@ boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std
     return frame;
 }
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

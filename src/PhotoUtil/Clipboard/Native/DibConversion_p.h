@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
 inline constexpr uint32_t DibCompressionRgb = 0;       // BI_RGB
 inline constexpr uint32_t DibCompressionBitFields = 3; // BI_BITFIELDS
@@ -162,4 +162,4 @@ struct DibOverBudget
 boost::intrusive_ptr<Proc::IDataVideo> ConvertDibBlock(const uint8_t* block, std::size_t size,
                                                        std::optional<DibOverBudget>* overBudget = nullptr);
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

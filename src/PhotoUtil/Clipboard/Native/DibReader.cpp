@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
 namespace {
 
@@ -55,4 +55,4 @@ boost::intrusive_ptr<Proc::IDataVideo> ReadDibFormat(uint32_t format, std::optio
     return ConvertDibBlock(lock.Data(), api.GlobalSize(handle), overBudget);
 }
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

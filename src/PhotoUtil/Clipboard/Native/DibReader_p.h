@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
 // One clipboard format's bitmap as a frame; empty when the format is absent,
 // yields no data or is refused, with *overBudget as ConvertDibBlock sets it.
@@ -19,4 +19,4 @@ namespace Vexaro::PhotoUtil {
 boost::intrusive_ptr<Proc::IDataVideo> ReadDibFormat(uint32_t format,
                                                      std::optional<DibOverBudget>* overBudget = nullptr);
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

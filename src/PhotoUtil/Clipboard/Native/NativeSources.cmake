@@ -15,7 +15,7 @@ set(PHOTOUTIL_NATIVE_SOURCES
 
 # The operations the rest of the library calls, which log through glog.
 set(PHOTOUTIL_NATIVE_LOGGING_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/ClipWrapper.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/NativeBitmap.cpp)
 
 # The seam's default implementation: the Win32 clipboard on Windows, no native
 # clipboard elsewhere.

@@ -16,7 +16,7 @@ namespace PhotoUtilTest {
 namespace {
 
 using namespace std::chrono_literals;
-using Vexaro::PhotoUtil::ClipboardLock;
+using Vexaro::PhotoUtil::Native::ClipboardLock;
 namespace Native = Vexaro::PhotoUtil::Native;
 
 std::string Repeat(const std::string& calls, int times)

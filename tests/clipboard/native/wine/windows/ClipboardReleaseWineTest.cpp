@@ -18,8 +18,8 @@
 namespace PhotoUtilTest {
 namespace {
 
-using Vexaro::PhotoUtil::ClipboardLock;
-using Vexaro::PhotoUtil::ReadDibFormat;
+using Vexaro::PhotoUtil::Native::ClipboardLock;
+using Vexaro::PhotoUtil::Native::ReadDibFormat;
 namespace Native = Vexaro::PhotoUtil::Native;
 namespace Lite = Vexaro::Lite;
 

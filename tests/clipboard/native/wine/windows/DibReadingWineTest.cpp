@@ -17,8 +17,8 @@
 namespace PhotoUtilTest {
 namespace {
 
-using Vexaro::PhotoUtil::ClipboardLock;
-using Vexaro::PhotoUtil::ReadDibFormat;
+using Vexaro::PhotoUtil::Native::ClipboardLock;
+using Vexaro::PhotoUtil::Native::ReadDibFormat;
 namespace Native = Vexaro::PhotoUtil::Native;
 
 constexpr uint32_t CfDib = Native::CF_DIB_FORMAT;

@@ -5,11 +5,13 @@
 #include <boost/intrusive_ptr.hpp>
 #include <stdexcept>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
-// The native clipboard layer: what Qt does not give, read straight from the
-// Windows clipboard. Neither operation lets the layer's own std::runtime_error
-// escape; both log it and answer false or an empty frame.
+// The native bitmap: whether the Windows clipboard offers one, and its read,
+// straight from the clipboard where Qt does not give it. These are the native
+// layer's operations that the rest of the library calls; neither lets the
+// layer's own std::runtime_error escape: both log it and answer false or an
+// empty frame.
 
 // True when the clipboard offers a device-independent bitmap with data.
 bool HasNativeBitmap();
@@ -24,4 +26,4 @@ boost::intrusive_ptr<Proc::IDataVideo> ReadNativeBitmap();
 // The ERROR record "Unable to access clipboard, reason: " + what().
 void LogClipboardError(const std::runtime_error& error);
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

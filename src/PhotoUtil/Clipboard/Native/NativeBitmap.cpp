@@ -1,4 +1,4 @@
-#include "PhotoUtil/Clipboard/Native/ClipWrapper_p.h"
+#include "PhotoUtil/Clipboard/Native/NativeBitmap_p.h"
 
 #include "PhotoUtil/Clipboard/DecodeBudget_p.h"
 #include "PhotoUtil/Clipboard/Native/ClipboardLock_p.h"
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace Vexaro::PhotoUtil {
+namespace Vexaro::PhotoUtil::Native {
 
 bool HasNativeBitmap()
 {
@@ -35,7 +35,7 @@ boost::intrusive_ptr<Proc::IDataVideo> ReadNativeBitmap()
         bool warned = false;
         const auto warnIfTooLarge = [&warned](const std::optional<DibOverBudget>& overBudget) {
             if (overBudget && !warned) {
-                Log::WarnPictureTooLarge(overBudget->width, overBudget->rows, CurrentClipboardDecodeBudget());
+                Log::WarnPictureTooLarge(overBudget->width, overBudget->rows, ClipboardDecodeBudget());
                 warned = true;
             }
         };
@@ -58,4 +58,4 @@ void LogClipboardError(const std::runtime_error& error)
     Log::Error(Log::Sites::ClipboardAccess, std::string("Unable to access clipboard, reason: ") + error.what());
 }
 
-} // namespace Vexaro::PhotoUtil
+} // namespace Vexaro::PhotoUtil::Native

@@ -1,4 +1,4 @@
-#include "NativeBitmapBlocks.h"
+#include "support/NativeBitmapBlocks.h"
 
 #include "support/DibBlock.h"
 
