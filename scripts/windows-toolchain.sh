@@ -177,7 +177,6 @@ qt5_args=(-opensource -confirm-license -release -shared -xplatform win32-g++
           -no-feature-tabletevent -no-feature-sql -no-feature-network -no-feature-testlib
           -no-feature-printer -no-feature-widgets -no-feature-concurrent -no-feature-xml -no-dbus
           -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -no-zstd -no-vulkan)
-qt5_imageformats_args=(-- -qt-tiff -qt-webp -no-jasper -no-mng)
 glog_args=(-DBUILD_SHARED_LIBS=ON -DWITH_GFLAGS=OFF -DWITH_GTEST=OFF -DWITH_UNWIND=OFF -DBUILD_TESTING=OFF)
 gtest_args=(-DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON)
 # libavcodec holds only what the light framework's codec tables name: the
@@ -216,7 +215,18 @@ build_qt6_imageformats() {
 }
 
 build_qt5() {
-  local src build="$work/qt5"
+  local src build="$work/qt5" tool
+  # Qt 5's win32-g++ names its compilers by CROSS_COMPILE alone ($triple-gcc,
+  # $triple-g++): they must be the posix-thread ones the key names and the rest
+  # of the prefix is built with.
+  for tool in gcc g++; do
+    if [ "$(readlink -f "$(command -v "$triple-$tool" || true)")" != \
+      "$(readlink -f "$(command -v "$triple-$tool-posix")")" ]; then
+      echo "windows-toolchain.sh: $triple-$tool is not $triple-$tool-posix (update-alternatives --set" \
+        "$triple-$tool /usr/bin/$triple-$tool-posix)" >&2
+      exit 1
+    fi
+  done
   src="$(fetch_source qtbase-opensource-src "$qt_version")"
   mkdir -p "$build"
   log "configuring Qt $qt_version"
@@ -224,16 +234,6 @@ build_qt5() {
   log "building Qt $qt_version"
   make -C "$build" -j "$jobs" >&2
   make -C "$build" install >&2
-}
-
-build_qt5_imageformats() {
-  local src
-  src="$(fetch_source qtimageformats-opensource-src "$imageformats_version")"
-  log "building Qt's image formats $imageformats_version"
-  mkdir -p "$work/qt5_imageformats"
-  (cd "$work/qt5_imageformats" && "$prefix/bin/qmake" "$src" "${qt5_imageformats_args[@]}" >&2)
-  make -C "$work/qt5_imageformats" -j "$jobs" >&2
-  make -C "$work/qt5_imageformats" install >&2
 }
 
 build_glog() {
@@ -267,15 +267,21 @@ build_ffmpeg() {
 install_host_packages
 ensure_deb_src
 
+# Qt 5's image formats module (qtimageformats-opensource-src) has a .dsc in the
+# archive but no tarball that can be fetched: the Qt 5 prefix has Qt's own
+# formats alone (no TIFF, WebP or TGA).
 if [ "$major" = 6 ]; then
   qt_package=qt6-base
-  imageformats_package=qt6-imageformats
+  imageformats_version="$(source_version qt6-imageformats)"
+  imageformats_text="qt6-imageformats $imageformats_version: ${qt6_imageformats_args[*]}"
+  qt_args_text="${qt6_args[*]}"
 else
   qt_package=qtbase-opensource-src
-  imageformats_package=qtimageformats-opensource-src
+  imageformats_version=none
+  imageformats_text="none"
+  qt_args_text="${qt5_args[*]}"
 fi
 qt_version="$(source_version "$qt_package")"
-imageformats_version="$(source_version "$imageformats_package")"
 glog_version="$(source_version google-glog)"
 ffmpeg_version="$(source_version ffmpeg)"
 gtest_version="$(dpkg-query -W -f='${Version}' googletest)"
@@ -285,19 +291,12 @@ for v in qt_version imageformats_version glog_version ffmpeg_version; do
     exit 1
   fi
 done
-if [ "$major" = 6 ]; then
-  qt_args_text="${qt6_args[*]}"
-  imageformats_args_text="${qt6_imageformats_args[*]}"
-else
-  qt_args_text="${qt5_args[*]}"
-  imageformats_args_text="${qt5_imageformats_args[*]}"
-fi
 
 key_text="photoutil windows toolchain 1
 qt: $qt_package $qt_version
 qt configure: $qt_args_text
 cmake: ${cmake_cross[*]//$repo\//}
-qt image formats: $imageformats_package $imageformats_version: $imageformats_args_text
+qt image formats: $imageformats_text
 host qt: $(if [ "$major" = 6 ]; then dpkg-query -W -f='${Version}' qt6-base-dev; else echo none; fi)
 glog: google-glog $glog_version: ${glog_args[*]}
 googletest: googletest $gtest_version: ${gtest_args[*]}
@@ -342,7 +341,9 @@ step() {
   log "$name: $((SECONDS - t)) s"
 }
 step "Qt $major" "build_qt$major"
-step "Qt's image formats" "build_qt${major}_imageformats"
+if [ "$major" = 6 ]; then
+  step "Qt's image formats" build_qt6_imageformats
+fi
 step glog build_glog
 step googletest build_gtest
 step libavcodec build_ffmpeg

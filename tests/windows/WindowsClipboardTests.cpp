@@ -150,6 +150,7 @@ protected:
 struct ExchangeCase
 {
     const char* name;
+    bool translucent;       // the copied picture has alpha (Qt writes it at 32 bits, else at 24)
     bool withPrivate;       // the copy carries a private pixmap
     std::string pasterName; // the other process's client name
     bool expectPrivate;     // which picture it gets
@@ -162,7 +163,7 @@ class WindowsExchange : public WindowsClipboard, public ::testing::WithParamInte
 TEST_P(WindowsExchange, APictureCopiedHereIsPastedInAnotherProcess)
 {
     const ExchangeCase& c = GetParam();
-    const QImage picture = Opaque(23, 11);
+    const QImage picture = c.translucent ? Translucent(23, 11) : Opaque(23, 11);
     const QImage privatePicture = Translucent(17, 9);
     Copy(picture, c.withPrivate ? privatePicture : QImage());
 
@@ -177,10 +178,11 @@ TEST_P(WindowsExchange, APictureCopiedHereIsPastedInAnotherProcess)
 INSTANTIATE_TEST_SUITE_P(PrivateTypeAndBitmap, WindowsExchange,
                          ::testing::Values(
                              // Only Qt's bitmaps: the native layer reads Qt's own CF_DIBV5.
-                             ExchangeCase{"QtsBitmapOnly", false, ClientName, false},
+                             ExchangeCase{"QtsBitmapOnly", false, false, ClientName, false},
+                             ExchangeCase{"QtsTranslucentBitmapOnly", true, false, ClientName, false},
                              // The private PNG through its registered format, for the same client only.
-                             ExchangeCase{"PrivateForTheSameClient", true, ClientName, true},
-                             ExchangeCase{"BitmapForAnotherClient", true, "Viewer", false}),
+                             ExchangeCase{"PrivateForTheSameClient", false, true, ClientName, true},
+                             ExchangeCase{"BitmapForAnotherClient", false, true, "Viewer", false}),
                          [](const ::testing::TestParamInfo<ExchangeCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -205,39 +207,60 @@ TEST_F(WindowsClipboard, TheCopyRegistersThePrivateTypeAndQtsBitmapsByName)
     EXPECT_EQ(Pixels(QImage::fromData(report.bytes, "PNG")), Pixels(Translucent(6, 3)));
 }
 
-// Where Qt 5 and Qt 6 differ on Windows: what follows the 124-byte header of the
-// 32-bit CF_DIBV5 they write for a translucent picture.
+// Where Qt 5 and Qt 6 differ on Windows: the CF_DIBV5 they write, a row per
+// major and picture.
 struct QtBitmapLayout
 {
     int qtMajor;
-    uint32_t rowsOffset;
+    bool translucent;
+    uint16_t bitCount;
+    uint32_t compression;
+    uint32_t rowsOffset; // from the block's start
 };
 
 TEST_F(WindowsClipboard, QtsOwnCfDibV5HasTheLayoutOfItsMajor)
 {
-    // Qt 5: the rows right after the header; Qt 6: the three masks once more first.
-    static const QtBitmapLayout layouts[] = {{5, V5HeaderBytes}, {6, V5HeaderBytes + 12}};
-    const QImage picture = Translucent(3, 2);
-    Copy(picture);
-    const ReadReport report = ReadNativeInAnotherProcess(CfDibV5);
-    ASSERT_TRUE(report.ran) << report.failure.toStdString();
-    ASSERT_TRUE(report.found);
+    static const QtBitmapLayout layouts[] = {
+        // Qt 5: the rows right after the 124-byte header.
+        {5, true, 32, BiBitFields, V5HeaderBytes},
+        {5, false, 24, BiRgb, V5HeaderBytes},
+        // Qt 6: the three masks once more after the header first.
+        {6, true, 32, BiBitFields, V5HeaderBytes + 12},
+        {6, false, 24, BiRgb, V5HeaderBytes},
+    };
     int checked = 0;
     for (const QtBitmapLayout& layout : layouts) {
         if (layout.qtMajor != QT_VERSION_MAJOR) {
             continue;
         }
         ++checked;
-        ASSERT_EQ(report.bytes.size(), static_cast<int>(layout.rowsOffset) + 3 * 2 * 4);
+        SCOPED_TRACE(layout.translucent ? "translucent" : "opaque");
+        // Five pixels a row: 24-bit rows are padded, 32-bit ones are not.
+        const QImage picture = layout.translucent ? Translucent(5, 2) : Opaque(5, 2);
+        Copy(picture);
+        const ReadReport report = ReadNativeInAnotherProcess(CfDibV5);
+        ASSERT_TRUE(report.ran) << report.failure.toStdString();
+        ASSERT_TRUE(report.found);
         const auto at = [&](uint32_t offset) { return static_cast<uint8_t>(report.bytes[offset]); };
-        EXPECT_EQ(at(14), 32);          // bits per pixel
-        EXPECT_EQ(at(16), BiBitFields); // compression
-        // Bottom-up: the first stored pixel is the last row's first, fully
-        // transparent, which Qt writes as 00ffffff; the next one has alpha 127.
-        EXPECT_EQ(report.bytes.mid(static_cast<int>(layout.rowsOffset), 4), QByteArray("\xff\xff\xff\x00", 4));
-        EXPECT_EQ(at(layout.rowsOffset + 7), qAlpha(picture.pixel(1, 1)));
+        const int stride = (5 * layout.bitCount + 31) / 32 * 4;
+        ASSERT_EQ(report.bytes.size(), static_cast<int>(layout.rowsOffset) + 2 * stride);
+        EXPECT_EQ(at(14), layout.bitCount);
+        EXPECT_EQ(at(16), layout.compression);
+        // Bottom-up: the first stored pixel is the last row's first.
+        const QRgb first = picture.pixel(0, 1);
+        if (layout.translucent) {
+            // Fully transparent, which Qt writes as 00ffffff; the next one keeps its alpha.
+            EXPECT_EQ(report.bytes.mid(static_cast<int>(layout.rowsOffset), 4), QByteArray("\xff\xff\xff\x00", 4));
+            EXPECT_EQ(at(layout.rowsOffset + 7), qAlpha(picture.pixel(1, 1)));
+        } else {
+            EXPECT_EQ(at(layout.rowsOffset), qBlue(first));
+            EXPECT_EQ(at(layout.rowsOffset + 1), qGreen(first));
+            EXPECT_EQ(at(layout.rowsOffset + 2), qRed(first));
+            // The first row's first pixel starts the next stored row, after the padding.
+            EXPECT_EQ(at(layout.rowsOffset + stride + 1), qGreen(picture.pixel(0, 0)));
+        }
     }
-    EXPECT_EQ(checked, 1) << "no layout for Qt " << QT_VERSION_MAJOR;
+    EXPECT_EQ(checked, 2) << "no layouts for Qt " << QT_VERSION_MAJOR;
 }
 
 TEST_F(WindowsClipboard, SceneItemsReachAnotherProcessByteForByte)
@@ -336,10 +359,9 @@ TEST_F(WindowsClipboard, ARegisteredPngIsListedUnderThePreferredFragment)
     EXPECT_EQ(ProbeHere(), ClipboardDataKind::Image);
 }
 
-// The paste should deliver that PNG, transparency and all. It delivers the
-// opaque bitmap: the preferred format's read asks Qt's image data for the
-// image types ("image/png", ...), which Qt on Windows does not list, so the
-// native bitmap wins (see docs/windows.md; filtered out until mended).
+// The paste delivers that PNG, transparency and all, not the opaque bitmap: the
+// preferred format is read by its own bytes, since Qt on Windows lists no image
+// types ("image/png", ...) for another program's data.
 TEST_F(WindowsClipboard, ARegisteredPngBesideABitmapIsPastedWithItsTransparency)
 {
     const QImage png = Translucent(12, 6);

@@ -13,11 +13,13 @@ endif()
 
 set(PHOTOUTIL_WINE_RUN "${PROJECT_SOURCE_DIR}/tests/clipboard/native/wine/run-wine.sh")
 set(CMAKE_CROSSCOMPILING_EMULATOR bash "${PHOTOUTIL_WINE_RUN}" run)
-set(PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT
+set(windows_wine_environment
   "WINE64=${PHOTOUTIL_WINE64}"
   "WINEPREFIX=${CMAKE_BINARY_DIR}/wine/prefix"
-  "PHOTOUTIL_WINE_HOME=${CMAKE_BINARY_DIR}/wine/home"
-  "QT_QPA_PLATFORM=windows")
+  "PHOTOUTIL_WINE_HOME=${CMAKE_BINARY_DIR}/wine/home")
+# Wine hands no QT_* variable of the build machine to a Windows program (so
+# that a Linux Qt's settings stay out); WINEQT_* reaches it as QT_*.
+set(PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT ${windows_wine_environment} "WINEQT_QPA_PLATFORM=windows")
 
 # What the programs load, copied beside them as an installer would: the MinGW
 # runtime, zlib, the prefix's DLLs, and Qt's platform and image format plugins.
@@ -60,15 +62,53 @@ set(windows_gaps_ClipboardExchangeTests
 set(windows_gaps_FrameworkLiteTests
   "ImageLoader.EveryFormatQtReadsHereLoadsAFileMadeInTheTest"
   "LiteRegistry.EveryExtensionOfEveryFormatLoadsARealFile")
+# - Qt 5: no TIFF, WebP or TGA reader or writer: the archive serves no tarball of
+#   Qt 5's image formats module, so its prefix has Qt's own formats alone.
+if(QT_MAJOR_VERSION STREQUAL "5")
+  list(APPEND windows_gaps_ClipboardExchangeTests
+    "HostileContent.PastedFileIsReadWithItsSuffixAsAHint"
+    "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/TGA*"
+    "Formats/PictureMeasure.DecodesWhatFitsAndRefusesTheRest/*Tiff*")
+  list(APPEND windows_gaps_FrameworkLiteTests "LiteRegistry.OffersForSavingExactlyWhatQtCanWrite")
+endif()
+
+# Cases that stage another program's content in the test's own QMimeData, or
+# count the change signals that setMimeData sends: on Qt's windows platform Qt
+# itself reads a QMimeData when it is set (its formats, its image, the reads a
+# case makes throw or vanish) and announces the change later, when Windows
+# sends WM_CLIPBOARDUPDATE. They run offscreen under Wine, as <suite>Offscreen;
+# ClipboardWindowsTests covers those paths with Windows' own clipboard (another
+# program's content, its change reaching the subscriber).
+set(windows_offscreen_ClipboardExchangeTests
+  "HostileContent.ListThatThrowsGivesNothingWithOneWarningEach"
+  "HostileContent.ProbeListsTheFormatsOnceAndReadsOnlyTheUrls"
+  "HostileContent.QtImageTypeAloneIsAnotherProgramsPicture"
+  "HostileContent.ReadThatThrowsEndsTheReadsWithOneWarning"
+  "PasteStages.SceneItemsGoneBeforeTheReadSkipThePrivatePixmap"
+  "QuietOperations.CopyAndSubscriptionWriteNoRecord"
+  "Subscription.CallbackIsACopy"
+  "Subscription.CallbackRunsInsideEachChange"
+  "Subscription.DisconnectEndsOnlyThatSubscription"
+  "Subscription.DroppedConnectionKeepsTheSubscription"
+  "Subscription.LibraryCopiesAreChangesToo"
+  "Subscription.SameCallbackTwiceRunsTwicePerChange")
 
 # photoutil_windows_test(name): a suite of the Windows build. All of them share
 # the prefix's one clipboard, so they run one at a time.
 function(photoutil_windows_test name)
   set_property(TEST ${name} APPEND PROPERTY LABELS windows)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${PHOTOUTIL_WINDOWS_TEST_ENVIRONMENT})
-  if(windows_gaps_${name})
-    list(JOIN windows_gaps_${name} ":" gaps)
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${gaps}")
+  set(left_out ${windows_gaps_${name}} ${windows_offscreen_${name}})
+  if(left_out)
+    list(JOIN left_out ":" filter)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
   endif()
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED WindowsWinePrefix RESOURCE_LOCK WineClipboard)
+  if(windows_offscreen_${name})
+    list(JOIN windows_offscreen_${name} ":" filter)
+    add_test(NAME ${name}Offscreen COMMAND ${name})
+    set_tests_properties(${name}Offscreen PROPERTIES
+      LABELS windows TIMEOUT 600 FIXTURES_REQUIRED WindowsWinePrefix RESOURCE_LOCK WineClipboard
+      ENVIRONMENT "${windows_wine_environment};WINEQT_QPA_PLATFORM=offscreen;GTEST_FILTER=${filter}")
+  endif()
 endfunction()
