@@ -29,6 +29,11 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev time
   xvfb xclip xsel xauth libxcb1-dev python3-xlib
   weston wl-clipboard qtwayland5
+  # The tool's own Wayland clipboard (libwayland-client, wayland-scanner, the
+  # xdg-shell protocol), the private header of Qt's foreign clipboard data it
+  # hands the library, and sway (wlroots' data-control protocol) with wtype's
+  # virtual keyboard for its suite; setpriv (util-linux) runs sway as nobody.
+  libwayland-dev wayland-protocols qtbase5-private-dev qt6-base-private-dev sway wtype
   locales
   g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
   clang libclang-rt-14-dev

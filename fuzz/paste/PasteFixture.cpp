@@ -63,7 +63,9 @@ PasteFixture::PasteFixture()
         file.name = QString::fromUtf8(picture.name);
         file.image = FixturePicture(picture.width, picture.height);
         file.lossless = picture.lossless;
-        file.loads = Write(m_dir.filePath(file.name), Encode(file.image, picture.format)) ? Loads::Yes : Loads::No;
+        // No bytes where Qt has no writer for the format: an empty file loads nothing.
+        const QByteArray bytes = Encode(file.image, picture.format);
+        file.loads = !bytes.isEmpty() && Write(m_dir.filePath(file.name), bytes) ? Loads::Yes : Loads::No;
         m_files.push_back(file);
     }
 

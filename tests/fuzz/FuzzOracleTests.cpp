@@ -213,7 +213,10 @@ struct PasteCase
     uint8_t fixtureFile; // the one URL's file, when the content has URLs
     std::function<PasteAnswer()> right;
     std::function<PasteAnswer()> wrong;
-    QByteArray preferredBytes{}; // of the preferred native format, when the content has it
+    // The preferred native format's bytes, when the content has it. Made when the
+    // case runs: encoding while the cases are built, before the application
+    // exists, would settle Qt's image plugins without the program's folder.
+    std::function<QByteArray()> preferredBytes{};
 };
 
 // Qt's image data of every case: 2x2 black pixels, as no pixel bytes are given.
@@ -258,7 +261,7 @@ const PasteCase PasteCases[] = {
     {"UncertainPreferredFormatLeavesTheNativeClipboardShut",
      Content::PreferredFormat | Content::ImageData | Content::NativeBitmap, GoodFile,
      [] { return PixmapAnswer(ImageData()); }, [] { return PixmapAnswer(ImageData(), true); },
-     PhotoUtilTest::Encode(PrivatePicture(), "PNG")},
+     [] { return PhotoUtilTest::Encode(PrivatePicture(), "PNG"); }},
 };
 
 class PasteMismatchTest : public ::testing::TestWithParam<PasteCase>
@@ -275,7 +278,7 @@ TEST_P(PasteMismatchTest, TellsTheWinningSourceFromTheOneItBeats)
     PhotoUtilFuzz::PasteUrl url;
     url.index = test.fixtureFile;
     input.urls = {url};
-    input.preferredBytes = test.preferredBytes;
+    input.preferredBytes = test.preferredBytes ? test.preferredBytes() : QByteArray();
     EXPECT_EQ(PhotoUtilFuzz::JudgePaste(input, test.right()), "");
     EXPECT_NE(PhotoUtilFuzz::JudgePaste(input, test.wrong()), "");
 }

@@ -9,7 +9,7 @@
 
 namespace PhotoUtilTest {
 
-WestonCompositor::WestonCompositor(const QString& xDisplay)
+WestonCompositor::WestonCompositor(const QString& xDisplay, Backend backend)
 {
     static std::atomic<int> counter{0};
     if (!m_runtime.isValid() ||
@@ -23,8 +23,10 @@ WestonCompositor::WestonCompositor(const QString& xDisplay)
 
     QProcessEnvironment environment = ChildEnvironment(xDisplay);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    const QString backendName =
+        backend == Backend::X11 ? QStringLiteral("x11-backend.so") : QStringLiteral("headless-backend.so");
     if (!m_server.Start(QStringLiteral("weston"),
-                        {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--socket=") + m_socket,
+                        {QStringLiteral("--backend=") + backendName, QStringLiteral("--socket=") + m_socket,
                          QStringLiteral("--idle-time=0"), QStringLiteral("--no-config"), QStringLiteral("--width=320"),
                          QStringLiteral("--height=240"), QStringLiteral("--log=") + log},
                         environment)) {

@@ -9,13 +9,18 @@
 namespace PhotoUtilTest {
 
 // A private weston on its x11 backend, as a window of the given X server:
-// that backend gives the seat a keyboard, which clipboard focus needs (the
-// headless backend has no seat). It has a runtime folder and socket of its
-// own, and stops when this object goes.
+// that backend gives the seat a keyboard, which clipboard focus needs. On its
+// headless backend (no X server) it has no seat at all. It has a runtime
+// folder and socket of its own, and stops when this object goes.
 class WestonCompositor
 {
 public:
-    explicit WestonCompositor(const QString& xDisplay);
+    enum class Backend
+    {
+        X11,
+        Headless,
+    };
+    explicit WestonCompositor(const QString& xDisplay, Backend backend = Backend::X11);
 
     bool Running() const { return m_problem.isEmpty(); }
     // Why weston is not running, with the end of its log.

@@ -113,6 +113,9 @@ int ServeAndReport(const Invocation& invocation, const Console& console, Serving
 // be a lie. Empty when the command can go on.
 QString FocusProblem(const ClipboardFocus& focus)
 {
+    if (!focus.Problem().isEmpty()) {
+        return focus.Problem();
+    }
     if (focus.Focused()) {
         return {};
     }
@@ -125,6 +128,9 @@ QString FocusProblem(const ClipboardFocus& focus)
 // Empty when it is, else why not.
 QString CopyProblem(Serving& serving, ClipboardFocus& focus)
 {
+    if (!focus.Problem().isEmpty()) {
+        return focus.Problem();
+    }
     if (!serving.TookClipboard()) {
         return QStringLiteral("could not take the clipboard");
     }
@@ -570,6 +576,13 @@ int RunTypes(const Invocation& invocation, const Console& console)
 
 int RunClear(const Invocation& invocation, const Console& console)
 {
+    if (const std::optional<QString> problem = ClearOwnWaylandClipboard()) {
+        if (!problem->isEmpty()) {
+            return Fail(console, invocation.command->name, *problem);
+        }
+        Report(invocation, console, QStringLiteral("Cleared the clipboard"));
+        return ExitSuccess;
+    }
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         // Straight to the server: through Qt the tool would take the
         // clipboard first, and a program serving it would see it taken.

@@ -1,5 +1,9 @@
 #include "Focus.h"
 
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+#include "Wayland/Session.h"
+#endif
+
 #include <QClipboard>
 #include <QColor>
 #include <QDeadlineTimer>
@@ -43,6 +47,14 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds)
 
 ClipboardFocus::ClipboardFocus() : m_wayland(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    if (Wayland::Session::InUse()) {
+        m_wayland = true;
+        m_own = true;
+        m_problem = Wayland::Session::Instance().Start();
+        return;
+    }
+#endif
     if (!m_wayland) {
         return;
     }
@@ -54,8 +66,10 @@ ClipboardFocus::ClipboardFocus() : m_wayland(QGuiApplication::platformName().sta
     m_window->show();
     m_window->requestActivate();
     // Focus first; then the compositor sends the clipboard's content (an
-    // empty clipboard too), which Qt reports as a change.
-    WaitUntil(
+    // empty clipboard too), which Qt reports as a change. Qt may call a
+    // window active that never got keyboard focus (a seat without a
+    // keyboard): without the compositor's word the focus did not come.
+    m_focusCame = WaitUntil(
         [this] {
             if (!m_window->isActive()) {
                 return false;
@@ -73,7 +87,10 @@ ClipboardFocus::~ClipboardFocus()
 
 bool ClipboardFocus::Focused() const
 {
-    return !m_wayland || (m_window && m_window->isActive());
+    if (m_own) {
+        return m_problem.isEmpty();
+    }
+    return !m_wayland || (m_window && m_window->isActive() && m_focusCame);
 }
 
 bool ClipboardFocus::CompositorTookCopy()
@@ -81,6 +98,11 @@ bool ClipboardFocus::CompositorTookCopy()
     if (!m_wayland) {
         return true;
     }
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    if (m_own) {
+        return m_problem.isEmpty() && Wayland::Session::Instance().OfferTaken();
+    }
+#endif
     // Qt reported its own copy at once, while setting it; the compositor's
     // announcement is the next change. Once focus went elsewhere the next
     // change proves nothing: on focus the compositor sends whatever the
@@ -98,6 +120,14 @@ bool ClipboardFocus::CompositorTookCopy()
 
 void ClipboardFocus::Close()
 {
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    if (m_own) {
+        if (m_problem.isEmpty()) {
+            Wayland::Session::Instance().ReleaseFocus();
+        }
+        return;
+    }
+#endif
     QObject::disconnect(m_connection);
     if (m_window) {
         m_window->close();
@@ -105,6 +135,20 @@ void ClipboardFocus::Close()
         // Let the compositor see the window go before anything else happens.
         QGuiApplication::processEvents();
     }
+}
+
+std::optional<QString> ClearOwnWaylandClipboard()
+{
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    if (Wayland::Session::InUse()) {
+        Wayland::Session& session = Wayland::Session::Instance();
+        if (const QString problem = session.Start(); !problem.isEmpty()) {
+            return problem;
+        }
+        return session.Clear();
+    }
+#endif
+    return std::nullopt;
 }
 
 } // namespace PhotoUtilTool

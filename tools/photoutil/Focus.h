@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 namespace PhotoUtilTool {
 
@@ -12,6 +14,10 @@ namespace PhotoUtilTool {
 // clipboard command this gives the tool a tiny window of its own that takes
 // focus, as wl-paste does where the compositor has no data-control protocol.
 // Off the wayland platform it does nothing: X11 needs no focus.
+//
+// Where the tool speaks to the compositor's clipboard itself (Wayland::Session)
+// this starts that session instead: a data-control protocol needs no window,
+// and the session's own surface takes focus where there is none.
 class ClipboardFocus
 {
 public:
@@ -26,6 +32,10 @@ public:
     // Whether the tool runs on Wayland at all, and whether focus came.
     bool OnWayland() const { return m_wayland; }
     bool Focused() const;
+    // Why the tool cannot use the compositor's clipboard (no seat, a seat
+    // without a keyboard, no focus ...), in one line; empty when it can, or
+    // when Qt's own Wayland clipboard is in use.
+    const QString& Problem() const { return m_problem; }
 
     // Call right after this process set the clipboard. A compositor that takes
     // the copy announces the new content to the focused client; one that
@@ -43,9 +53,16 @@ public:
 private:
     class Window;
     bool m_wayland = false;
+    bool m_own = false; // the tool's own Wayland session
+    QString m_problem;
     std::unique_ptr<Window> m_window;
     QMetaObject::Connection m_connection;
     int m_changes = 0; // clipboard changes Qt reported since the window was shown
+    bool m_focusCame = false;
 };
+
+// clear on the tool's own Wayland session: nothing where that is not in use,
+// else an empty text once the clipboard is empty, or why it is not.
+std::optional<QString> ClearOwnWaylandClipboard();
 
 } // namespace PhotoUtilTool

@@ -1,5 +1,9 @@
 #include "Serving.h"
 
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+#include "Wayland/Session.h"
+#endif
+
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -26,6 +30,13 @@ Serving::Serving() : m_x11(QGuiApplication::platformName() == QLatin1String("xcb
 
 bool Serving::TookClipboard()
 {
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    if (Wayland::Session::InUse()) {
+        // What the library put on Qt's clipboard, offered to the compositor;
+        // whether it took it is the focus's question (CompositorTookCopy).
+        return Wayland::Session::Instance().Offer(QGuiApplication::clipboard()->mimeData());
+    }
+#endif
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Qt offers nothing when it has no seat or data device to offer on.
         // A compositor that refuses the offer is not seen here.
@@ -67,6 +78,11 @@ ServeEnd Serving::Serve(std::optional<double> seconds)
     if (seconds && *seconds <= 0) {
         return ServeEnd::TimeUp;
     }
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    if (Wayland::Session::InUse()) {
+        return Wayland::Session::Instance().Serve(seconds);
+    }
+#endif
     QEventLoop loop;
     ServeEnd end = ServeEnd::Stopped;
     const auto check = [&] {

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "Platform.h"
 #include "ToolName.h"
+#include "Wayland/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,11 +75,19 @@ int main(int argc, char** argv)
         return Fail(console, invocation.command->name, problem);
     }
 
-    const PlatformChoice platform =
+    PlatformChoice platform =
         ChoosePlatform(invocation.command->usesClipboard, [](const char* name) { return qEnvironmentVariable(name); });
     if (!platform.error.isEmpty()) {
         return Fail(console, invocation.command->name, platform.error);
     }
+#ifdef PHOTOUTIL_TOOL_WAYLAND
+    // On Wayland the tool speaks to the compositor's clipboard itself; Qt,
+    // offscreen, holds only this process's side of it.
+    if (platform.platform == QLatin1String("wayland")) {
+        platform.platform = QStringLiteral("offscreen");
+        Wayland::Session::Use();
+    }
+#endif
     // Split before Qt starts any thread; the parent returns once the child
     // has taken the clipboard, or with the child's error.
     if (ServesInBackground(invocation)) {
