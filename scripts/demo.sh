@@ -71,6 +71,18 @@ wait_for_exit() {
   return 1
 }
 
+# Runs photoutil probe: its answer on standard output, and its exit status,
+# which a script can test (0 Image, 3 NoData, 4 SceneItems, 1 an error).
+probe() {
+  local status=0
+  kind="$("$tool" probe)" || status=$?
+  case "$kind:$status" in
+    Image:0 | NoData:3 | SceneItems:4) ;;
+    *) fail "photoutil probe said '$kind' with exit status $status" ;;
+  esac
+  probe_status=$status
+}
+
 # A picture in binary PPM, made here so the tour needs no image tool.
 make_ppm() {
   local file="$1" width="$2" height="$3" shift_by="$4" x y row pixel
@@ -138,8 +150,8 @@ say "It exited with 0 only after taking the clipboard (as xclip -i does); a back
 say "until another program takes or clears the clipboard."
 
 step "Probing and pasting from a second photoutil process, right after the copy"
-kind="$("$tool" probe)" || fail "photoutil probe failed"
-say "probe says a paste would give: $kind"
+probe
+say "probe says a paste would give: $kind (exit status $probe_status, so 'if photoutil probe' holds)"
 [ "$kind" = "Image" ] || fail "probe should have said Image"
 
 "$tool" paste "$work/pasted-private.png" 2> "$work/paste.txt" || fail "photoutil paste failed"
@@ -183,8 +195,8 @@ wait_for_text "$work/items.log" "Copied" 10 || {
   fail "photoutil copy-items did not take the clipboard"
 }
 show "$work/items.log"
-kind="$("$tool" probe)" || fail "photoutil probe failed"
-say "probe now says: $kind (the picture's background server saw the clipboard taken and ended)"
+probe
+say "probe now says: $kind, exit status $probe_status (the picture's background server saw the clipboard taken and ended)"
 [ "$kind" = "SceneItems" ] || fail "probe should have said SceneItems"
 "$tool" paste "$work/out.bin" 2> "$work/paste.txt" || fail "photoutil paste failed"
 say "paste: $(cat "$work/paste.txt")"
@@ -222,8 +234,8 @@ else
 fi
 wait_for_exit "$cleared_pid" 10 || fail "photoutil copy-items kept serving a cleared clipboard"
 show "$work/cleared.log"
-kind="$("$tool" probe)" || fail "photoutil probe failed"
-say "probe: $kind"
+probe
+say "probe: $kind (exit status $probe_status)"
 [ "$kind" = "NoData" ] || fail "probe should have said NoData"
 if "$tool" paste > /dev/null 2> "$work/nodata.txt"; then
   fail "paste of an empty clipboard should fail"
