@@ -241,7 +241,10 @@ bool CopyAndServe(const QSize& size, bool again, int64_t& start, int64_t& end, s
     return Unwatch(watched, failure);
 }
 
-void LongestStall(benchmark::State& state)
+// Copies the first photo and serves it to another program each iteration
+// (twice when `again`); `report` sets the counter and label from the copy's
+// start, end and what the copier watched.
+template <typename Report> void CopyAndServeEach(benchmark::State& state, bool again, Report report)
 {
     QSize size;
     std::string failure = Prepare(Photos[0], PhotoKey(Photos[0]), size);
@@ -249,35 +252,32 @@ void LongestStall(benchmark::State& state)
         int64_t start = 0;
         int64_t end = 0;
         std::vector<int64_t> watched;
-        if (!failure.empty() || !CopyAndServe(size, false, start, end, watched, failure)) {
+        if (!failure.empty() || !CopyAndServe(size, again, start, end, watched, failure)) {
             break;
         }
         state.SetIterationTime(static_cast<double>(end - start) / 1e9);
-        state.counters[ValueCounter] = static_cast<double>(watched[0]) / 1e6;
-        state.SetLabel(std::string(Photos[0].name) + ", served in " + std::to_string((end - start) / 1000000) +
-                       " ms; the longest stall began " + std::to_string((watched[4] - start) / 1000000) +
-                       " ms after the copy call");
+        report(start, end, watched);
     }
     Finish(state, failure);
 }
 
+void LongestStall(benchmark::State& state)
+{
+    CopyAndServeEach(state, false, [&state](int64_t start, int64_t end, const std::vector<int64_t>& watched) {
+        state.counters[ValueCounter] = static_cast<double>(watched[0]) / 1e6;
+        state.SetLabel(std::string(Photos[0].name) + ", served in " + std::to_string((end - start) / 1000000) +
+                       " ms; the longest stall began " + std::to_string((watched[4] - start) / 1000000) +
+                       " ms after the copy call");
+    });
+}
+
 void EncodesPerCopy(benchmark::State& state)
 {
-    QSize size;
-    std::string failure = Prepare(Photos[0], PhotoKey(Photos[0]), size);
-    for (auto _ : state) {
-        int64_t start = 0;
-        int64_t end = 0;
-        std::vector<int64_t> watched;
-        if (!failure.empty() || !CopyAndServe(size, true, start, end, watched, failure)) {
-            break;
-        }
-        state.SetIterationTime(static_cast<double>(end - start) / 1e9);
+    CopyAndServeEach(state, true, [&state](int64_t, int64_t, const std::vector<int64_t>& watched) {
         state.counters[ValueCounter] = static_cast<double>(watched[2] + watched[3]);
         state.SetLabel(std::string(Photos[0].name) + ": the library " + std::to_string(watched[2]) + ", Qt's writer " +
                        std::to_string(watched[3]));
-    }
-    Finish(state, failure);
+    });
 }
 
 // Another program's TARGETS request, sent once an image/png request of the
