@@ -1,5 +1,6 @@
 #include "support/FrameTestUtils.h"
 
+#include "support/PixelChecks.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
@@ -86,19 +87,7 @@ PixFmt MappedPixFmt(QImage::Format format)
     }
     const QImage shown = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage expected = QPixmap::fromImage(picture).toImage().convertToFormat(QImage::Format_ARGB32);
-    if (shown.size() != expected.size()) {
-        return ::testing::AssertionFailure() << "pixmap is " << shown.width() << "x" << shown.height() << ", picture "
-                                             << expected.width() << "x" << expected.height();
-    }
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            if (shown.pixel(x, y) != expected.pixel(x, y)) {
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << std::hex
-                                                     << shown.pixel(x, y) << " instead of " << expected.pixel(x, y);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return SamePixels(shown, expected);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // photoutil.exe across Windows processes under Wine: what it prints, reads
 // and writes byte for byte, a copy served by the tool's own background
 // process, which another process probes and pastes, and how that serving ends.
+#include "support/PixelChecks.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -128,23 +129,6 @@ QImage Decoded(const QByteArray& bytes)
     QImage image = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32);
     image.setColorSpace(QColorSpace());
     return image;
-}
-
-::testing::AssertionResult SamePixels(const QImage& got, const QImage& expected)
-{
-    if (got.size() != expected.size()) {
-        return ::testing::AssertionFailure() << "size " << got.width() << "x" << got.height() << ", expected "
-                                             << expected.width() << "x" << expected.height();
-    }
-    for (int y = 0; y < got.height(); ++y) {
-        for (int x = 0; x < got.width(); ++x) {
-            if (got.pixel(x, y) != expected.pixel(x, y)) {
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
-                                                     << got.pixel(x, y) << ", expected " << expected.pixel(x, y);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // Empties the clipboard as a program without Qt or OLE does.
