@@ -122,9 +122,7 @@ QColorSpace PngColourSpace(QIODevice& device)
     if (device.read(8) != Vexaro::PhotoUtil::Png::Signature()) {
         return {};
     }
-    QByteArray tiny = Vexaro::PhotoUtil::Png::Signature();
-    const char ihdr[13] = {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0};
-    Vexaro::PhotoUtil::Png::AppendChunk(tiny, "IHDR", ihdr, sizeof ihdr);
+    QByteArray chunks;
     bool any = false;
     for (;;) {
         const QByteArray head = device.read(8);
@@ -142,19 +140,14 @@ QColorSpace PngColourSpace(QIODevice& device)
             return {};
         }
         if (type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM") {
-            Vexaro::PhotoUtil::Png::AppendChunk(tiny, type.constData(), data.constData(), static_cast<size_t>(size));
+            Vexaro::PhotoUtil::Png::AppendChunk(chunks, type.constData(), data.constData(), static_cast<size_t>(size));
             any = true;
         }
     }
     if (!any) {
         return {};
     }
-    // One RGB pixel, filter byte first, as a zlib stream (qCompress puts its
-    // own length before it).
-    const QByteArray pixel = qCompress(QByteArray(4, '\0')).mid(4);
-    Vexaro::PhotoUtil::Png::AppendChunk(tiny, "IDAT", pixel.constData(), static_cast<size_t>(pixel.size()));
-    Vexaro::PhotoUtil::Png::AppendChunk(tiny, "IEND", nullptr, 0);
-    return QImage::fromData(tiny, "PNG").colorSpace();
+    return QImage::fromData(Vexaro::PhotoUtil::Png::OnePixelPng(false, chunks), "PNG").colorSpace();
 }
 
 // A JPEG's ICC profile: the APP2 segments marked ICC_PROFILE, in their order,

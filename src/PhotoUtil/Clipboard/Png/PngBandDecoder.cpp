@@ -87,25 +87,13 @@ bool ClaimsBands(const QByteArray& png)
 // would give the whole picture, exactly as it would.
 QImage QtsReadingOf(const std::vector<Chunk>& header, bool alpha)
 {
-    QByteArray tiny = Signature();
+    QByteArray chunks;
     for (const Chunk& chunk : header) {
         if (!chunk.Is("IHDR")) {
-            AppendChunk(tiny, chunk.type, reinterpret_cast<const char*>(chunk.data), chunk.size);
-            continue;
+            AppendChunk(chunks, chunk.type, reinterpret_cast<const char*>(chunk.data), chunk.size);
         }
-        char ihdr[13];
-        std::memcpy(ihdr, chunk.data, 13);
-        const char one[8] = {0, 0, 0, 1, 0, 0, 0, 1};
-        std::memcpy(ihdr, one, 8);
-        AppendChunk(tiny, "IHDR", ihdr, sizeof ihdr);
     }
-    const uchar pixel[5] = {0, 0, 0, 0, 0};
-    uLongf packedSize = 64;
-    Bytef packed[64];
-    compress(packed, &packedSize, pixel, alpha ? 5 : 4);
-    AppendChunk(tiny, "IDAT", reinterpret_cast<const char*>(packed), packedSize);
-    AppendChunk(tiny, "IEND", nullptr, 0);
-    return QImage::fromData(tiny, "PNG");
+    return QImage::fromData(OnePixelPng(alpha, chunks), "PNG");
 }
 
 uchar Paeth(int a, int b, int c)

@@ -29,4 +29,20 @@ void AppendChunk(QByteArray& out, const char type[4], const char* data, size_t s
     AppendBigEndian(out, static_cast<uint32_t>(crc));
 }
 
+QByteArray OnePixelPng(bool alpha, const QByteArray& chunks)
+{
+    QByteArray png = Signature();
+    const char ihdr[13] = {0, 0, 0, 1, 0, 0, 0, 1, 8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0};
+    AppendChunk(png, "IHDR", ihdr, sizeof ihdr);
+    png += chunks;
+    // The filter byte and the pixel, all zero.
+    const Bytef pixel[5] = {0, 0, 0, 0, 0};
+    uLongf packedSize = 64;
+    Bytef packed[64];
+    compress(packed, &packedSize, pixel, alpha ? 5 : 4);
+    AppendChunk(png, "IDAT", reinterpret_cast<const char*>(packed), packedSize);
+    AppendChunk(png, "IEND", nullptr, 0);
+    return png;
+}
+
 } // namespace Vexaro::PhotoUtil::Png
